@@ -1,0 +1,172 @@
+/*
+ * Zoravel: data over sound.
+ *
+ * A message of nine characters of the alphabet "0"-"9", "a"-"v" (upper case accepted) becomes a
+ * frame of 20 symbol slots of paired tones, 2.09 s long, and captured audio becomes the message
+ * again, block by block. Samples are mono 32-bit floats in the range -1 to 1 at the configured
+ * sample rate; 44100 and 48000 Hz are the rates the on-air format is made for.
+ *
+ * Every function takes the handle, where it needs one, as its last argument. All work happens on
+ * the caller's thread; the library starts no threads, takes no locks, reads no files and prints
+ * nothing.
+ *
+ * Typical use:
+ *     void *h = ZORAVEL_Create();
+ *     ZORAVEL_Configure(ZORAVEL_MODE_AUDIBLE, 44100.0f, 1024, h);
+ *     int n = ZORAVEL_EncodeDataToAudioBuffer("hello1234", 9, 0, NULL, 0, h);
+ *     while ((n = ZORAVEL_GetEncodedAudioBuffer(block, h)) > 0) play(block, n);
+ *     ...
+ *     int event = ZORAVEL_DecodeAudioBuffer(captured, count, h);   (-3: a message is complete)
+ *     ZORAVEL_GetDecodedData(text, h);                             (9: its checksum holds)
+ *     ZORAVEL_Destroy(h);
+ *
+ * Robustness (what the library does with arguments that a careful caller never passes):
+ *   - A null handle: ZORAVEL_Configure returns -1; ZORAVEL_SetCustomBaseFreq still stores its values
+ *     and returns 0; ZORAVEL_Destroy does nothing; every other call returns its neutral value and
+ *     touches nothing: counts 0, decode event -1, ZORAVEL_GetDecodedData -9 with 10 zero bytes (when
+ *     out is not null), figures 0.0, ZORAVEL_GetReceivedNirtVolume minus infinity,
+ *     ZORAVEL_GetDecodedMode -1, status 0.
+ *   - A handle that was created but never configured, or whose last ZORAVEL_Configure returned -1:
+ *     the same neutral values.
+ *   - Null out, text, samples or signature pointers: nothing is read or written through them and the
+ *     neutral value is returned. A null signature removes the stored one.
+ *   - ZORAVEL_DecodeAudioBuffer takes a negative count as 0, and accepts blocks of any size: no
+ *     audio is ever dropped, a whole recording may be passed at once and drained with count 0.
+ *   - ZORAVEL_EncodeDataToAudioBuffer refuses a text shorter than 9 or longer than 20 characters or
+ *     holding a character outside the alphabet: it returns 0 and holds no audio afterwards.
+ *   - ZORAVEL_Configure refuses (returns -1, handle left unconfigured) a sample rate that is not
+ *     finite, below 1000 Hz or above 384000 Hz, as it does an unknown mode.
+ *   - Custom base frequencies and spacings are stored as given; whatever their values, no call
+ *     crashes or reads outside its buffers (tones outside the spectrum read as silence).
+ *   - A destroyed handle cannot be recognised: passing one again is undefined behaviour.
+ */
+#ifndef ZORAVEL_H
+#define ZORAVEL_H
+
+#include <stdint.h>
+
+#ifndef ZORAVEL_VERSION_MAJOR
+#define ZORAVEL_VERSION_MAJOR 1
+#endif
+#ifndef ZORAVEL_VERSION_MINOR
+#define ZORAVEL_VERSION_MINOR 0
+#endif
+#ifndef ZORAVEL_VERSION_PATCH
+#define ZORAVEL_VERSION_PATCH 0
+#endif
+
+#if defined(ZORAVEL_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+#define ZORAVEL_API __attribute__((visibility("default")))
+#else
+#define ZORAVEL_API
+#endif
+
+/* Mode numbers for ZORAVEL_Configure. */
+#define ZORAVEL_MODE_AUDIBLE 2     /* tones from about 3.3 to 9.8 kHz */
+#define ZORAVEL_MODE_NONAUDIBLE 3  /* about 17.8 to 20.0 kHz */
+#define ZORAVEL_MODE_COMPRESSION 4 /* about 14.0 to 15.7 kHz, for lossy codecs */
+#define ZORAVEL_MODE_ALL 5         /* sends non-audible, listens on audible, non-audible, compression */
+#define ZORAVEL_MODE_CUSTOM 6      /* base and spacing set by ZORAVEL_SetCustomBaseFreq */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Handle, configuration, version ------------------------------------------------------- */
+
+/* Creates an empty handle, owned by the caller until ZORAVEL_Destroy. NULL if memory runs out. */
+ZORAVEL_API void *ZORAVEL_Create(void);
+
+/* Destroys the handle with its encoder and decoder. NULL is ignored. */
+ZORAVEL_API void ZORAVEL_Destroy(void *handle);
+
+/* Configures the handle: mode is one of ZORAVEL_MODE_*, sampleRate in Hz, bufferSize the most
+ * samples one ZORAVEL_GetEncodedAudioBuffer call hands out. Any previous encoder and decoder are
+ * destroyed first (waiting audio, signature and decoder state are lost). Returns 0, or -1 for an
+ * unknown mode or an unusable sample rate (the handle then has no encoder and no decoder). */
+ZORAVEL_API int ZORAVEL_Configure(int mode, float sampleRate, int32_t bufferSize, void *handle);
+
+/* Sets the process-wide custom plan: base frequency in Hz and spacing (tone spacing is
+ * 3 x (customSpacing + 2) bins of 44100 / 2048 Hz at the reference rate). Shared by all handles.
+ * When this handle's decoder is the custom one, its encoder and decoder are rebuilt at once with
+ * the new values. Always returns 0. */
+ZORAVEL_API int ZORAVEL_SetCustomBaseFreq(float customBaseFrequency, int customSpacing,
+                                          void *handle);
+
+/* The static text "Zoravel version 1.0.0 [ZoravelSDK]"; never to be freed. */
+ZORAVEL_API const char *ZORAVEL_GetVersion(void);
+
+/* Writes "Zoravel Python SDK" and a terminating zero into out (room for 19 bytes) and returns 18;
+ * returns 0 and writes nothing when out is NULL. */
+ZORAVEL_API int ZORAVEL_GetVersionInfo(char *out);
+
+/* ---- Encoding ----------------------------------------------------------------------------- */
+
+/* Encodes textLength characters of text (no terminating zero needed) into the handle's buffer and
+ * returns the number of samples now held (92160 at 44100 Hz). synthMode 1 adds a random melody,
+ * 2 adds the melody given by melodyLength characters of melody (read only then), other values add
+ * nothing. Returns 0 and holds no audio when the text is refused (see above). */
+ZORAVEL_API int ZORAVEL_EncodeDataToAudioBuffer(char const *text, int32_t textLength,
+                                                int32_t synthMode, const char *melody,
+                                                int32_t melodyLength, void *handle);
+
+/* Copies the next at most bufferSize samples into out (room for bufferSize floats) and returns how
+ * many were copied; 0 once everything has been handed out. */
+ZORAVEL_API int ZORAVEL_GetEncodedAudioBuffer(float *out, void *handle);
+
+/* Rewinds the read-out, so the same audio is handed out again from its first sample. Returns 0. */
+ZORAVEL_API int ZORAVEL_ResetEncodedAudioBuffer(void *handle);
+
+/* Stores a copy of at most 20 symbol slots (92160 samples at 44100 Hz) of signature, which every
+ * later encode mixes into the start of its audio, limited to -1..1. A NULL signature or a length
+ * of 0 or less removes the stored one. The caller keeps ownership of signature. Returns 0. */
+ZORAVEL_API int ZORAVEL_SetAudioSignature(int32_t length, float const *signature, void *handle);
+
+/* Kept for compatibility: changes nothing and returns 0 (the melody is chosen per encode). */
+ZORAVEL_API int ZORAVEL_SetSynthMode(int synthMode, void *handle);
+
+/* Sets the process-wide gain, in dB, of the random melody (synthMode 1) of every handle; the
+ * handle is not read. Returns 0. */
+ZORAVEL_API int ZORAVEL_SetSynthVolume(float synthVolume, void *handle);
+
+/* ---- Decoding and results ----------------------------------------------------------------- */
+
+/* Feeds count samples (copied at once, so the caller may reuse the buffer) and returns one event:
+ * 0 to 31 a decided symbol, -1 more audio needed, -2 a message start, -3 a complete message.
+ * A call stops at the first event: call again with count 0 to go on with audio already fed. */
+ZORAVEL_API int ZORAVEL_DecodeAudioBuffer(float *samples, int count, void *handle);
+
+/* Corrects the complete message and writes its nine characters and a zero (10 bytes) into out.
+ * Returns 9 when the checksum holds, -9 when it does not or no message is complete (then out gets
+ * 10 zero bytes). Consumes the message. */
+ZORAVEL_API int ZORAVEL_GetDecodedData(char *out, void *handle);
+
+/* Confidence of the last message, 0 to 1: min(max(noise / 15 dB, 0), 1) x error share. */
+ZORAVEL_API float ZORAVEL_GetConfidence(void *handle);
+
+/* Share, 0 to 1, of the 12 message symbols of the last fetched message that needed no correction. */
+ZORAVEL_API float ZORAVEL_GetConfidenceError(void *handle);
+
+/* Mean level of the last message's tone pairs against the band mean, in dB. */
+ZORAVEL_API float ZORAVEL_GetConfidenceNoise(void *handle);
+
+/* Mean tone-pair strength of the last message in dB; minus infinity before the first message. */
+ZORAVEL_API float ZORAVEL_GetReceivedNirtVolume(void *handle);
+
+/* The plan the last message arrived on: 0 audible, 1 non-audible, 2 compression, 3 custom, -1 not
+ * yet known (mode ALL before its first message). Not the mode number. */
+ZORAVEL_API int ZORAVEL_GetDecodedMode(void *handle);
+
+/* Lower and upper edge of the listening band in Hz; only the custom mode has them, 0.0 otherwise. */
+ZORAVEL_API float ZORAVEL_GetDecodingBeginFreq(void *handle);
+ZORAVEL_API float ZORAVEL_GetDecodingEndFreq(void *handle);
+
+/* Copies the power spectrum of the last analysed frame, fftSize / 2 values (1024 at 44100 and
+ * 48000 Hz), into out and returns their number. Zeros before the first frame. */
+ZORAVEL_API int ZORAVEL_GetSpectrum(float *out, void *handle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZORAVEL_H */
