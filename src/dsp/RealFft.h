@@ -3,13 +3,40 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ZORAVEL {
 
 // Table-free transform for any power of two n >= 4.
 void forwardRealTransform(int32_t n, float *a);
 
-// <IMPLEMENTER: class RealFft with tables computed at construction for one n, and a transform
-// that allocates nothing; same values as forwardRealTransform to single-precision accuracy>
+// The same transform for one fixed n, with every twiddle factor and work buffer made at
+// construction, so that transform() allocates nothing and computes no sine or cosine. Values agree
+// with forwardRealTransform to single-precision accuracy. One object serves one caller at a time
+// (transform() uses the object's work buffers); copies are independent.
+class RealFft {
+ public:
+  explicit RealFft(int32_t n);  // n a power of two, at least 4
+
+  // Reads and rewrites a[0] to a[n - 1] in the packed layout above.
+  void transform(float *a);
+
+  int32_t size() const { return n_; }
+
+ private:
+  // One pass of the complex transform of n/2 points: radix 4 over sub-transforms of `length`
+  // points, or radix 2 when only two remain; `stride` = (n/2) / length.
+  struct Pass {
+    int32_t length;
+    int32_t stride;
+    int32_t twiddleOffset;  // into twiddles_: six arrays of length/4 floats (w, w^2, w^3)
+  };
+
+  int32_t n_;
+  std::vector<Pass> passes_;
+  std::vector<float> twiddles_;  // complex-pass factors, split into real and imaginary parts
+  std::vector<float> post_;      // real-input pass: 0.5 exp(+2 pi i k / n), real then imaginary
+  std::vector<float> work_;      // two split complex buffers of n/2 points each
+};
 
 }  // namespace ZORAVEL

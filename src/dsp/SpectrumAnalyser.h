@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/RealFft.h"
+
 namespace ZORAVEL {
 
 class SpectrumAnalyser {
  public:
-  // fftSize n (power of two), windowLength (always n here), hopSize (stored for the owner).
+  // fftSize n (power of two, at least 4), windowLength (must equal n: analyse() applies one
+  // coefficient per sample), hopSize (stored for the owner, in samples).
   SpectrumAnalyser(int32_t fftSize, int32_t windowLength, int32_t hopSize);
 
   // Reads n samples of frame (unchanged) and fills spectrum(); allocates nothing.
@@ -23,7 +26,14 @@ class SpectrumAnalyser {
   int32_t binCount() const;  // n/2 + 1
 
  private:
-  // <IMPLEMENTER>
+  RealFft fft_;
+  std::vector<float> frameBuffer_;  // fftSize values: the windowed frame, transformed in place
+  int32_t fftSize_;                 // samples
+  int32_t windowLength_;            // samples
+  int32_t hopSize_;                 // samples
+  int32_t binCount_;
+  std::vector<float> spectrum_;  // binCount powers; bin k is k * sampleRate / fftSize Hz
+  std::vector<float> window_;
 };
 
 }  // namespace ZORAVEL

@@ -1,0 +1,52 @@
+#include "dsp/SpectrumAnalyser.h"
+
+#include <cmath>
+
+namespace ZORAVEL {
+
+SpectrumAnalyser::SpectrumAnalyser(int32_t fftSize, int32_t windowLength, int32_t hopSize)
+    : fft_(fftSize),
+      frameBuffer_(static_cast<size_t>(fftSize), 0.0f),
+      fftSize_(fftSize),
+      windowLength_(windowLength),
+      hopSize_(hopSize),
+      binCount_(fftSize / 2 + 1),
+      spectrum_(static_cast<size_t>(binCount_), 0.0f),
+      window_(static_cast<size_t>(windowLength), 0.0f) {
+  // Every step is single precision and the sum runs in index order: the coefficients, and so the
+  // bin powers the decoders compare, come out the same on every platform.
+  const float step = 6.2831855f / static_cast<float>(windowLength - 1);
+  float sum = 0.0f;
+  for (int32_t i = 0; i < windowLength; ++i) {
+    const float t = static_cast<float>(i) * step;
+    const float raw =
+        0.47f - 0.45f * std::cos(t) - 0.01f * std::cos(2.0f * t) - 0.01f * std::cos(3.0f * t);
+    window_[i] = raw;
+    sum += raw;
+  }
+  // Coefficients summing to 2 make a unit sinusoid centred on a bin read as power 1.0: the
+  // unscaled transform gives it a magnitude of (window sum) / 2.
+  const float scale = sum / 2.0f;
+  for (float &w : window_) w /= scale;
+}
+
+void SpectrumAnalyser::analyse(const float *frame) {
+  float *a = frameBuffer_.data();
+  const float *w = window_.data();
+  for (int32_t i = 0; i < fftSize_; ++i) a[i] = frame[i] * w[i];
+  fft_.transform(a);
+  const int32_t m = fftSize_ / 2;
+  float *out = spectrum_.data();
+  out[0] = a[0] * a[0];
+  for (int32_t k = 1; k < m; ++k) out[k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
+  out[m] = a[1] * a[1];
+}
+
+const float *SpectrumAnalyser::spectrum() const { return spectrum_.data(); }
+const float *SpectrumAnalyser::window() const { return window_.data(); }
+int32_t SpectrumAnalyser::fftSize() const { return fftSize_; }
+int32_t SpectrumAnalyser::windowLength() const { return windowLength_; }
+int32_t SpectrumAnalyser::hopSize() const { return hopSize_; }
+int32_t SpectrumAnalyser::binCount() const { return binCount_; }
+
+}  // namespace ZORAVEL
