@@ -4,7 +4,15 @@
 // the start markers and decide symbols.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "coding/ReedSolomonCodec.h"
+#include "decoder/SampleRing.h"
+#include "dsp/SpectrumAnalyser.h"
+#include "plan/SymbolList.h"
 
 namespace ZORAVEL {
 
@@ -25,7 +33,7 @@ class Decoder {
   virtual float getDecodingBeginFreq();  // Hz; 0.0 except in the custom plan
   virtual float getDecodingEndFreq();    // Hz; 0.0 except in the custom plan
 
-  int32_t decodedMode() const;  // bandCode: 0 audible, 1 non-audible, 2 compression, 3 custom, -1
+  int32_t decodedMode() const;    // bandCode: 0 audible, 1 non-audible, 2 compression, 3 custom, -1
   float confidenceNoise() const;  // dB
   float confidenceError() const;  // 0..1
   float volumeLevel() const;      // linear
@@ -34,8 +42,81 @@ class Decoder {
   // Copies fftSize / 2 values of the last frame's power spectrum into out; returns the count.
   int32_t copySpectrum(float *out) const;
 
-  // <IMPLEMENTER: the rest of the base (sizes, ring, history, figures) and the protected virtual
-  // operations; keep the public interface above>
+  // confidence() for given figures: confidenceError scaled down linearly below 15 dB of noise.
+  static float confidenceOf(float noiseDb, float errorShare);
+
+  // Sizes and state, for inspection.
+  float sampleRate() const { return sampleRate_; }
+  int32_t bufferSize() const { return bufferSize_; }
+  int32_t fftSize() const { return fftSize_; }
+  int32_t hopSize() const { return hopSize_; }
+  int32_t historyLength() const { return historyLength_; }
+  int32_t symbolWindow() const { return symbolWindow_; }
+  int32_t voteTolerance() const { return voteTolerance_; }
+  int32_t binCount() const { return binCount_; }
+  int32_t ringCapacity() const { return static_cast<int32_t>(ring_.capacity()); }
+  int32_t historyWritePosition() const { return historyWritePosition_; }
+  // 0 searching, 1..18 receiving (next message position minus 1), 19 all symbols arrived.
+  int32_t symbolCounter() const { return symbolCounter_; }
+  const SymbolList &receivedSymbols() const { return receivedSymbols_; }
+
+  static constexpr int32_t messageLength = 12;        // markers, 9 characters, checksum
+  static constexpr int32_t symbolsAfterMarkers = 18;  // 9 characters, checksum, 8 parity
+  static constexpr int32_t textLength = 9;            // characters delivered per message
+  static constexpr int32_t frameLength = 20;          // symbols of a message on air
+
+ protected:
+  // One frame while searching: 1 or more when a message start was found (the implementation
+  // then sets decodedMode_ to the plan it was found on), else 0.
+  virtual int32_t searchStart(const float *frame);
+  // One frame while receiving: the decided symbol 0..31 when a symbol window is complete, else -1.
+  virtual int32_t decodeSymbol(const float *frame);
+
+  // Analyses frame into the history row historyWritePosition_ and returns that row; the
+  // position is not advanced.
+  int32_t storeSpectrum(const float *frame);
+  void advanceHistory() { historyWritePosition_ = (historyWritePosition_ + 1) % historyLength_; }
+  // Frames written since row: 0..H-1, equal positions count as 0.
+  int32_t framesWrittenSince(int32_t row) const;
+  const float *historyRow(int32_t row) const {
+    return spectralHistory_.data() + static_cast<size_t>(row) * binCount_;
+  }
+
+  // Configuration.
+  float sampleRate_;  // Hz
+  int32_t bufferSize_;
+  int32_t fftSize_;  // samples per frame
+  int32_t hopSize_;  // samples between frame starts
+  int32_t symbolCount_;
+  int32_t toneCount_;
+  int32_t historyLength_;  // H, frames
+  int32_t symbolWindow_;   // W, frames
+  int32_t voteTolerance_;  // frames
+  int32_t binCount_;       // fftSize / 2 + 1
+  std::array<int32_t, 2> startMarkers_;
+
+  // Input.
+  SampleRing ring_;
+  std::vector<float> analysisFrame_;
+  std::unique_ptr<SpectrumAnalyser> analyser_;
+
+  // History: H rows of binCount powers.
+  std::vector<float> spectralHistory_;
+  int32_t historyWritePosition_ = 0;
+  int32_t syncSlot_ = 0;      // row where the first data symbol of the message begins
+  double symbolClock_ = 0.0;  // frames counted from syncSlot_
+
+  // Message and results.
+  int32_t symbolCounter_ = 0;
+  int32_t decodedMode_ = -1;
+  SymbolList receivedSymbols_;
+  bool messageHeld_ = false;  // a complete message waits to be fetched
+  std::unique_ptr<ReedSolomonCodec> codec_;
+  std::array<int32_t, messageLength> receivedSnapshot_{};
+  std::array<char, 30> decodedText_{};
+  float confidenceNoise_ = 0.0f;  // dB: sum over symbols while receiving, mean after
+  float volumeLevel_ = 0.0f;      // linear: sum, then mean, of tone-pair strengths
+  float confidenceError_ = 0.0f;  // share of message symbols the correction left unchanged
 };
 
 }  // namespace ZORAVEL

@@ -1,0 +1,42 @@
+// One tone plan as a receiver listens to it: the analysis bins of its nine tones, the band
+// edges, the start-marker pairs, and the search and receiving state kept per plan (the window
+// start, the per-frame tone ranking and the per-frame records).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "decoder/FrameRecord.h"
+#include "plan/Alphabet.h"
+#include "plan/TonePlan.h"
+
+namespace ZORAVEL {
+
+struct BandTable {
+  PlanKind kind;
+  int32_t bandCode;  // reported by decodedMode for a message found on this plan
+  // Bins of the plan's tones without hop; they may lie outside the spectrum (then read as zero).
+  std::array<int32_t, toneCount> toneBins{};
+  int32_t bandLowBin = 0;   // bin of tone 0
+  int32_t bandHighBin = 0;  // bin of tone 8
+  TonePair firstMarkerPair{};
+  TonePair secondMarkerPair{};
+  // Receiver hop step in bins; for the custom plan it is read again at every symbol window.
+  int32_t hopBins = 0;
+
+  int32_t windowStart = 0;             // history row where the search or symbol window begins
+  std::vector<int32_t> bestRanking;    // per history row: strongest tone while searching, -1
+  std::vector<int32_t> secondRanking;  // per history row: second strongest tone, -1
+  std::vector<FrameRecord> records;    // per history row, written while receiving
+};
+
+// The plan's bins as they stand now (units read from the process-wide values), with rankings
+// and records for historyLength rows.
+BandTable makeBandTable(PlanKind kind, float sampleRate, int32_t fftSize, int32_t historyLength);
+
+// Bin of a frequency in Hz: truncation of (hz x binsPerHz in single precision, widened, + 0.5).
+// A value too large for the spectrum's index arithmetic (or NaN) gives a bin far outside it.
+int32_t toneBinOf(float hz, float binsPerHz);
+
+}  // namespace ZORAVEL
