@@ -44,8 +44,17 @@ class Encoder {
   const float *samples() const { return samples_.data(); }
 
  protected:
-  // <IMPLEMENTER: the framing step (text -> 20-symbol list, refusing bad texts), the shared
-  // synthesis entry the concrete kinds call, the signature mix; keep the public interface above>
+  // Frames textLength bytes of text into frame with the codec; false for a text the frame
+  // cannot carry (see buildMessageFrame), frame then empty.
+  bool frameText(const char *text, int32_t textLength, SymbolList &frame);
+  // Forgets the last audio so that nothing older can be handed out: writtenLength and
+  // readPosition 0. Returns 0, the result of a refused encode.
+  int32_t dropAudio();
+  // Sets all capacity samples to 0.0 and writtenLength to 0.
+  void clearSamples();
+  // Adds the stored signature to the first min(signatureLength, writtenLength) samples, each
+  // sum limited to -1..1; samples past them are left as they are.
+  void mixSignature();
 
   std::unique_ptr<ReedSolomonCodec> codec_;
   int32_t signatureLength_ = 0;
