@@ -1,0 +1,9 @@
+#include "encoder/EncoderCustomMultiTone.h"
+
+namespace ZORAVEL {
+
+EncoderCustomMultiTone::EncoderCustomMultiTone(float sampleRate, int32_t bufferSize,
+                                               int32_t fftSize)
+    : MultiToneEncoder(PlanKind::Custom, sampleRate, bufferSize, fftSize) {}
+
+}  // namespace ZORAVEL
