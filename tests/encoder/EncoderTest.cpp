@@ -57,6 +57,22 @@ TEST_F(EncoderTest, MessageLengths) {
   }
 }
 
+// Rates are not checked: one that gives no whole sample per slot (or none at all) yields an
+// empty buffer and empty messages instead of a crash.
+TEST_F(EncoderTest, RatesWithoutSamplesGiveEmptyMessages) {
+  const std::vector<float> source(100, 0.5f);
+  for (float rate : {0.0f, 5.0f, -44100.0f, std::nanf("")}) {
+    for (PlanKind kind : allPlanKinds) {
+      auto encoder = makeEncoder(kind, rate, 4096, 256);
+      encoder->setAudioSignature(100, source.data());
+      EXPECT_EQ(encoder->encodeData("hello1234", 2, 9, "0123", 4), 0) << rate;
+      EXPECT_EQ(encoder->encodeData("hello1234", 1, 9, nullptr, 0), 0) << rate;
+      float block[4];
+      EXPECT_EQ(encoder->readEncoded(block), 0);
+    }
+  }
+}
+
 // The frame part is a pure function of the text and the plan: a second encoder (the all mode
 // builds its own non-audible one) and a second encode give the same samples bit for bit.
 TEST_F(EncoderTest, EncodesAreRepeatable) {
