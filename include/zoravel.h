@@ -29,7 +29,10 @@
  *   - A handle that was created but never configured, or whose last ZORAVEL_Configure returned -1:
  *     the same neutral values.
  *   - Null out, text, samples or signature pointers: nothing is read or written through them and the
- *     neutral value is returned. A null signature removes the stored one.
+ *     neutral value is returned. A null text is refused like a short one (see below); a null melody
+ *     is no melody; a null signature removes the stored one. NULL samples with a count of 0 or
+ *     less is a valid call that goes on with audio already fed; with a positive count it returns
+ *     -1 and changes nothing.
  *   - ZORAVEL_DecodeAudioBuffer takes a negative count as 0, and accepts blocks of any size: no
  *     audio is ever dropped, a whole recording may be passed at once and drained with count 0.
  *   - ZORAVEL_EncodeDataToAudioBuffer refuses a text shorter than 9 or longer than 20 characters or
@@ -38,6 +41,10 @@
  *     finite, below 1000 Hz or above 384000 Hz, as it does an unknown mode.
  *   - Custom base frequencies and spacings are stored as given; whatever their values, no call
  *     crashes or reads outside its buffers (tones outside the spectrum read as silence).
+ *   - Running out of memory never throws out of a call: ZORAVEL_Create returns NULL,
+ *     ZORAVEL_Configure returns -1 with the handle left without encoder and decoder (as does a
+ *     custom rebuild in ZORAVEL_SetCustomBaseFreq, which still returns 0), and every other call
+ *     returns its neutral value.
  *   - A destroyed handle cannot be recognised: passing one again is undefined behaviour.
  */
 #ifndef ZORAVEL_H
@@ -83,13 +90,16 @@ ZORAVEL_API void ZORAVEL_Destroy(void *handle);
 /* Configures the handle: mode is one of ZORAVEL_MODE_*, sampleRate in Hz, bufferSize the most
  * samples one ZORAVEL_GetEncodedAudioBuffer call hands out. Any previous encoder and decoder are
  * destroyed first (waiting audio, signature and decoder state are lost). Returns 0, or -1 for an
- * unknown mode or an unusable sample rate (the handle then has no encoder and no decoder). */
+ * unknown mode, an unusable sample rate or a lack of memory (the handle then has no encoder and no
+ * decoder until it is configured again). */
 ZORAVEL_API int ZORAVEL_Configure(int mode, float sampleRate, int32_t bufferSize, void *handle);
 
-/* Sets the process-wide custom plan: base frequency in Hz and spacing (tone spacing is
- * 3 x (customSpacing + 2) bins of 44100 / 2048 Hz at the reference rate). Shared by all handles.
- * When this handle's decoder is the custom one, its encoder and decoder are rebuilt at once with
- * the new values. Always returns 0. */
+/* Sets the process-wide custom plan: base frequency in Hz and spacing (the tones lie
+ * 3 x (customSpacing + 2) analysis bins apart at 44100 Hz, 9 bins or about 194 Hz for the default
+ * spacing 1). Shared by all handles; a handle may be NULL or not yet configured. When this
+ * handle's decoder is the custom one, its encoder and decoder are rebuilt at once with the new
+ * values (waiting audio, signature and decoder state are lost); any other handle keeps its pair
+ * and the next ZORAVEL_MODE_CUSTOM configuration uses the values. Always returns 0. */
 ZORAVEL_API int ZORAVEL_SetCustomBaseFreq(float customBaseFrequency, int customSpacing,
                                           void *handle);
 

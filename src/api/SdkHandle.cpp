@@ -1,0 +1,58 @@
+#include "api/SdkHandle.h"
+
+#include <cmath>
+
+#include "api/ModeTable.h"
+
+namespace ZORAVEL {
+
+int32_t fftSizeForSampleRate(float sampleRate) {
+  if (sampleRate == 48000.0f) return 2048;
+  if (sampleRate == 44100.0f) return 2048;
+  if (sampleRate == 22050.0f) return 1024;
+  // 11050, not 11025: the quarter of 44100 gets the shortest frames like any other rate.
+  if (sampleRate == 11050.0f) return 512;
+  return 256;
+}
+
+bool isUsableSampleRate(float sampleRate) {
+  return std::isfinite(sampleRate) && sampleRate >= 1000.0f && sampleRate <= 384000.0f;
+}
+
+int SdkHandle::configure(int mode, float rate, int32_t blockSize) {
+  bufferSize = blockSize;
+  sampleRate = rate;
+  fftSize = fftSizeForSampleRate(rate);
+  // The old pair goes before anything is examined, so a refused configuration never leaves a
+  // pair built for other numbers than the stored ones.
+  releasePair();
+  const ModeClasses *classes = findModeClasses(mode);
+  if (classes == nullptr || !isUsableSampleRate(rate)) return -1;
+  try {
+    encoder = classes->makeEncoder(sampleRate, bufferSize, fftSize);
+    decoder = classes->makeDecoder(sampleRate, bufferSize, fftSize);
+  } catch (...) {
+    releasePair();
+    throw;
+  }
+  return 0;
+}
+
+void SdkHandle::rebuildCustomPair() {
+  releasePair();
+  const ModeClasses &classes = customModeClasses();
+  try {
+    encoder = classes.makeEncoder(sampleRate, bufferSize, fftSize);
+    decoder = classes.makeDecoder(sampleRate, bufferSize, fftSize);
+  } catch (...) {
+    releasePair();
+    throw;
+  }
+}
+
+void SdkHandle::releasePair() {
+  encoder.reset();
+  decoder.reset();
+}
+
+}  // namespace ZORAVEL
