@@ -25,7 +25,8 @@
  *     and returns 0; ZORAVEL_Destroy does nothing; every other call returns its neutral value and
  *     touches nothing: counts 0, decode event -1, ZORAVEL_GetDecodedData -9 with 10 zero bytes (when
  *     out is not null), figures 0.0, ZORAVEL_GetReceivedNirtVolume minus infinity,
- *     ZORAVEL_GetDecodedMode -1, status 0.
+ *     ZORAVEL_GetDecodedMode -1, status 0. (ZORAVEL_SetSynthMode and ZORAVEL_SetSynthVolume never
+ *     read the handle: the volume is stored whatever the handle.)
  *   - A handle that was created but never configured, or whose last ZORAVEL_Configure returned -1:
  *     the same neutral values.
  *   - Null out, text, samples or signature pointers: nothing is read or written through them and the
@@ -143,7 +144,10 @@ ZORAVEL_API int ZORAVEL_SetSynthVolume(float synthVolume, void *handle);
 
 /* Feeds count samples (copied at once, so the caller may reuse the buffer) and returns one event:
  * 0 to 31 a decided symbol, -1 more audio needed, -2 a message start, -3 a complete message.
- * A call stops at the first event: call again with count 0 to go on with audio already fed. */
+ * A call stops at the first event: call again with count 0 (samples may then be NULL) to go on
+ * with audio already fed. The start of a message is recognised from frames that reach back
+ * before its first tone, so the stream must hold some audio (about 20 ms, silence will do) ahead
+ * of the message: a recording that begins with the tone itself is fed after a little silence. */
 ZORAVEL_API int ZORAVEL_DecodeAudioBuffer(float *samples, int count, void *handle);
 
 /* Corrects the complete message and writes its nine characters and a zero (10 bytes) into out.
