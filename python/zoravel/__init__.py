@@ -1,0 +1,25 @@
+"""Zoravel: short messages over sound.
+
+A message is nine characters of "0"-"9" and "a"-"v"; :func:`encode` turns it into 2.09 s of
+float32 audio, and a :class:`Decoder` fed captured audio, block by block, returns the messages it
+finds::
+
+    import zoravel
+
+    samples = zoravel.encode("hello1234", mode="audible", sample_rate=44100)
+    with zoravel.Decoder(mode="audible", sample_rate=44100) as decoder:
+        for message in decoder.feed(samples):
+            print(message.text, message.checksum_ok, message.confidence)
+
+The C-level functions are in the extension module ``_zoravel``.
+"""
+from ._native import core as _core
+from .checks import ALPHABET, MESSAGE_LENGTH
+from .decoding import Decoder, Message, decode
+from .encoding import encode
+from .modes import Mode
+
+__all__ = ["ALPHABET", "MESSAGE_LENGTH", "Decoder", "Message", "Mode", "decode", "encode",
+           "__version__"]
+
+__version__ = _core.ZORAVEL_GetVersion().split()[2]

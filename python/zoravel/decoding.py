@@ -1,0 +1,155 @@
+"""Turning captured audio back into messages."""
+from __future__ import annotations
+
+import weakref
+from dataclasses import dataclass
+from typing import Any, List, Optional, Union
+
+import numpy as np
+
+from ._native import core
+from .checks import check_sample_rate, unsupported_rate
+from .custom_plan import apply_custom_plan, check_custom_plan
+from .modes import Mode, ModeLike, band_name, parse_mode
+
+_MORE_AUDIO_NEEDED = -1
+_MESSAGE_COMPLETE = -3
+_CHECKSUM_HOLDS = 9
+# Samples handed to the library per call; keeps every count well inside a C int.
+_CHUNK = 1 << 20
+_NOTHING = np.empty(0, dtype=np.float32)
+
+
+@dataclass(frozen=True)
+class Message:
+    """One received message and the figures the decoder measured for it."""
+
+    text: str  #: the nine characters, lower case, after error correction
+    checksum_ok: bool  #: whether the corrected text passed the frame checksum
+    confidence: float  #: 0 to 1, from the tone level and the share of uncorrected symbols
+    confidence_error: float  #: share, 0 to 1, of the message symbols that needed no correction
+    confidence_noise: float  #: mean tone level against the band mean, dB
+    volume_db: float  #: mean tone-pair strength, dB
+    band: Optional[str]  #: plan the message arrived on: "audible", "nonaudible", ... or None
+
+
+class Decoder:
+    """A streaming receiver: feed it blocks of captured audio, get complete messages back.
+
+    ``mode`` is a :class:`Mode` or its name; "all" listens to the audible, non-audible and
+    compression plans at once. ``sample_rate`` is that of the audio fed (Hz). In custom mode the
+    plan is set from ``custom_base_frequency`` and ``custom_spacing``, which the library keeps
+    once per process: a later custom encode or decoder with other values changes this decoder's
+    plan too.
+
+    The library's handle is released by :meth:`close`, at the end of a ``with`` block, or when
+    the decoder is collected.
+    """
+
+    def __init__(self,
+                 mode: ModeLike = "audible",
+                 sample_rate: Union[int, float] = 44100,
+                 *,
+                 custom_base_frequency: Optional[float] = None,
+                 custom_spacing: Optional[int] = None) -> None:
+        self.mode = parse_mode(mode)
+        self.sample_rate = check_sample_rate(sample_rate)
+        if self.mode is Mode.CUSTOM:
+            plan = check_custom_plan(custom_base_frequency, custom_spacing)
+        elif custom_base_frequency is not None or custom_spacing is not None:
+            raise ValueError("custom_base_frequency and custom_spacing apply to mode 'custom' only")
+        handle = core.ZORAVEL_Create()
+        if handle is None:
+            raise MemoryError("the library could not create a handle")
+        self._handle: Any = handle
+        self._release = weakref.finalize(self, core.ZORAVEL_Destroy, handle)
+        if self.mode is Mode.CUSTOM:
+            apply_custom_plan(*plan, handle)
+        if core.ZORAVEL_Configure(int(self.mode), self.sample_rate, 4096, handle) != 0:
+            self.close()
+            raise unsupported_rate(self.sample_rate)
+
+    def feed(self, samples: Any) -> List[Message]:
+        """Decodes the next block of mono audio and returns the messages completed in it.
+
+        ``samples`` is a one-dimensional NumPy array of any numeric type, a sequence of numbers,
+        or a buffer (``bytes``, ``bytearray`` or an untyped ``memoryview`` is read as native
+        float32 samples); blocks may have any length, and a message may span many blocks.
+        """
+        handle = self._live_handle()
+        block = _as_samples(samples)
+        messages: List[Message] = []
+        for start in range(0, max(len(block), 1), _CHUNK):
+            part = block[start:start + _CHUNK]
+            event = core.DecodeAudioBuffer(part, len(part), handle)
+            # Each call stops at its first event: go on with the audio already handed over.
+            while event != _MORE_AUDIO_NEEDED:
+                if event == _MESSAGE_COMPLETE:
+                    messages.append(self._fetch(handle))
+                event = core.DecodeAudioBuffer(_NOTHING, 0, handle)
+        return messages
+
+    def close(self) -> None:
+        """Releases the library's handle; further calls of :meth:`feed` raise ValueError."""
+        self._release()
+
+    @property
+    def closed(self) -> bool:
+        """Whether :meth:`close` has released the handle."""
+        return not self._release.alive
+
+    def __enter__(self) -> "Decoder":
+        return self
+
+    def __exit__(self, *exc_info: object) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        state = " closed" if self.closed else ""
+        return f"<zoravel.Decoder {self.mode.name.lower()} {self.sample_rate:g} Hz{state}>"
+
+    def _live_handle(self) -> Any:
+        if self.closed:
+            raise ValueError("the decoder is closed")
+        return self._handle
+
+    @staticmethod
+    def _fetch(handle: Any) -> Message:
+        result, text = core.GetDecodedData(handle)
+        return Message(
+            text=text,
+            checksum_ok=result == _CHECKSUM_HOLDS,
+            confidence=core.ZORAVEL_GetConfidence(handle),
+            confidence_error=core.ZORAVEL_GetConfidenceError(handle),
+            confidence_noise=core.ZORAVEL_GetConfidenceNoise(handle),
+            volume_db=core.ZORAVEL_GetReceivedNirtVolume(handle),
+            band=band_name(core.ZORAVEL_GetDecodedMode(handle)),
+        )
+
+
+def decode(samples: Any,
+           mode: ModeLike = "audible",
+           sample_rate: Union[int, float] = 44100,
+           **options: Any) -> List[Message]:
+    """The messages in a whole recording: a new :class:`Decoder` fed ``samples`` once."""
+    with Decoder(mode, sample_rate, **options) as decoder:
+        return decoder.feed(samples)
+
+
+def _as_samples(samples: Any) -> np.ndarray:
+    if isinstance(samples, (bytes, bytearray)) or (
+            isinstance(samples, memoryview) and samples.format in ("B", "b", "c")):
+        raw = memoryview(samples).cast("B")
+        if raw.nbytes % 4:
+            raise ValueError(f"a byte buffer of float32 samples needs a multiple of 4 bytes, "
+                             f"got {raw.nbytes}")
+        return np.frombuffer(raw, dtype=np.float32)
+    block = np.asarray(samples)
+    if block.ndim != 1:
+        if block.ndim == 0 or block.size != max(block.shape):
+            raise ValueError(f"samples must be one channel (one-dimensional), got shape "
+                             f"{block.shape}")
+        block = block.reshape(-1)
+    if not (np.issubdtype(block.dtype, np.number) or block.dtype == np.bool_):
+        raise TypeError(f"samples must be numbers, got an array of {block.dtype}")
+    return np.ascontiguousarray(block, dtype=np.float32)
