@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "decoder/BandPower.h"
+#include "decoder/MarkerWindow.h"
 #include "decoder/ReceiverHopStep.h"
 #include "decoder/ToneRanking.h"
 #include "plan/Alphabet.h"
@@ -40,21 +41,11 @@ void MultiToneDecoder::measureBandLevels(const BandTable &band, const float *spe
 }
 
 bool MultiToneDecoder::findStart(BandTable &band) {
-  const int32_t firstTone = band.firstMarkerPair.low;
-  const int32_t secondTone = band.secondMarkerPair.low;
+  const MarkerWindow window{historyLength_, symbolWindow_, voteTolerance_};
   while (framesWrittenSince(band.windowStart) >= historyLength_ - 1) {
-    int32_t c1 = 0;
-    for (int32_t i = 0; i < symbolWindow_; ++i) {
-      const int32_t row = (band.windowStart + i) % historyLength_;
-      if (band.bestRanking[row] == firstTone) ++c1;
-    }
-    if (c1 >= symbolWindow_ - voteTolerance_) {
-      int32_t c2 = 0;
-      for (int32_t i = symbolWindow_; i < historyLength_; ++i) {
-        const int32_t row = (band.windowStart + i) % historyLength_;
-        if (band.bestRanking[row] == secondTone || band.secondRanking[row] == secondTone) ++c2;
-      }
-      if (c2 >= symbolWindow_ - 2 * voteTolerance_) return true;
+    if (markersInWindow(window, band.bestRanking.data(), band.secondRanking.data(),
+                        band.windowStart, band.firstMarkerPair.low, band.secondMarkerPair.low)) {
+      return true;
     }
     band.windowStart = (band.windowStart + 1) % historyLength_;
   }
