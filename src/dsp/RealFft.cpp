@@ -1,6 +1,7 @@
 #include "dsp/RealFft.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace ZORAVEL {
@@ -8,6 +9,11 @@ namespace {
 
 constexpr float kTwoPiF = 6.2831855f;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// Gap in floats between the four work buffers. Without it they start at multiples of 4 KiB for the
+// common sizes, and a pass that reads one while writing another then stalls on false
+// store-to-load dependences between addresses that agree in their low 12 bits.
+constexpr int32_t kWorkPad = 16;
 
 // Single-precision cosine and sine of 2 pi num / den, den a power of two: num / den is exact, so
 // the only errors are those of 2 pi, one product and the library functions.
@@ -98,139 +104,383 @@ void complexTransformTableFree(int32_t count, float *z) {
   }
 }
 
-// The passes below work on split complex buffers (real parts, imaginary parts) so that each loop
-// is a plain element-wise loop the compiler vectorises. They form a Stockham transform: every pass
-// reads one buffer and writes the other, which leaves the result in natural order without a
-// bit-reversal pass.
+// The passes below form a Stockham transform on split complex buffers (real parts, imaginary
+// parts): every pass reads one buffer and writes the other, which leaves the result in natural
+// order without a bit-reversal pass, and every inner loop runs over consecutive points. The
+// kernels are templates over float and over vector types of 4 and 8 lanes that do the same
+// operations in the same order (there is no fused multiply-add), so every form gives the same
+// values bit for bit; a loop uses the widest form whose width divides its length.
 
-// Radix-4 pass over sub-transforms of 4 q points, stride s: x[t + s (p + m q)] for m = 0..3 go to
-// y[t + s (4 p + r)], r = 0..3, times w^(p r), w = exp(+2 pi i / (4 q)).
-void radix4FirstPass(int32_t q, const float *__restrict tw, const float *__restrict xr,
-                     const float *__restrict xi, float *__restrict yr, float *__restrict yi) {
-  const float *w1r = tw;
-  const float *w1i = tw + q;
-  const float *w2r = tw + 2 * q;
-  const float *w2i = tw + 3 * q;
-  const float *w3r = tw + 4 * q;
-  const float *w3i = tw + 5 * q;
-  for (int32_t p = 0; p < q; ++p) {
-    const float ar = xr[p], ai = xi[p];
-    const float br = xr[p + q], bi = xi[p + q];
-    const float cr = xr[p + 2 * q], ci = xi[p + 2 * q];
-    const float dr = xr[p + 3 * q], di = xi[p + 3 * q];
-    const float apcR = ar + cr, apcI = ai + ci;
-    const float amcR = ar - cr, amcI = ai - ci;
-    const float bpdR = br + dr, bpdI = bi + di;
-    const float bmdR = br - dr, bmdI = bi - di;
-    const float t1r = amcR - bmdI, t1i = amcI + bmdR;
-    const float t2r = apcR - bpdR, t2i = apcI - bpdI;
-    const float t3r = amcR + bmdI, t3i = amcI - bmdR;
-    yr[4 * p] = apcR + bpdR;
-    yi[4 * p] = apcI + bpdI;
-    yr[4 * p + 1] = w1r[p] * t1r - w1i[p] * t1i;
-    yi[4 * p + 1] = w1r[p] * t1i + w1i[p] * t1r;
-    yr[4 * p + 2] = w2r[p] * t2r - w2i[p] * t2i;
-    yi[4 * p + 2] = w2r[p] * t2i + w2i[p] * t2r;
-    yr[4 * p + 3] = w3r[p] * t3r - w3i[p] * t3i;
-    yi[4 * p + 3] = w3r[p] * t3i + w3i[p] * t3r;
+#if defined(__GNUC__)
+#define ZORAVEL_FFT_LANES 1
+#define ZORAVEL_FFT_INLINE inline __attribute__((always_inline))
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
+#if defined(__x86_64__) || defined(__i386__)
+// The 8-lane kernels are compiled a second time for AVX2 and chosen at run time; elsewhere the
+// 4-lane kernels serve (SSE2 and NEON have four float lanes).
+#define ZORAVEL_FFT_WIDE 1
+#else
+#define ZORAVEL_FFT_WIDE 0
+#endif
+#else
+#define ZORAVEL_FFT_LANES 0
+#define ZORAVEL_FFT_WIDE 0
+#define ZORAVEL_FFT_INLINE inline
+#endif
+
+#if ZORAVEL_FFT_WIDE
+// Every function taking or returning an 8-lane vector is inlined into the AVX2-compiled caller,
+// so the calling convention the compiler warns about is never used.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+template <typename T>
+struct Width {
+  static constexpr int32_t value = 1;
+};
+
+template <typename T>
+ZORAVEL_FFT_INLINE T load(const float *p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+ZORAVEL_FFT_INLINE void store(float *p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+#if ZORAVEL_FFT_LANES
+template <>
+struct Width<Lanes4> {
+  static constexpr int32_t value = 4;
+};
+template <>
+struct Width<Lanes8> {
+  static constexpr int32_t value = 8;
+};
+
+// Real and imaginary parts of the interleaved complex values in lo, hi.
+ZORAVEL_FFT_INLINE void splitParts(Lanes4 lo, Lanes4 hi, Lanes4 &re, Lanes4 &im) {
+  re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+  im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+}
+ZORAVEL_FFT_INLINE void splitParts(Lanes8 lo, Lanes8 hi, Lanes8 &re, Lanes8 &im) {
+  re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+  im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+
+// Stores v[r] lane l at out[4 l + r]: the four outputs of consecutive butterflies side by side.
+ZORAVEL_FFT_INLINE void storeTransposed(float *out, const Lanes4 (&v)[4]) {
+  const Lanes4 t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+  const Lanes4 t1 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+  const Lanes4 t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+  const Lanes4 t3 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+  store(out, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+  store(out + 4, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+  store(out + 8, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+  store(out + 12, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+}
+ZORAVEL_FFT_INLINE void storeTransposed(float *out, const Lanes8 (&v)[4]) {
+  // Within each 128-bit half first (lanes 0-3 and 4-7), then the halves.
+  const Lanes8 t0 = __builtin_shufflevector(v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Lanes8 t1 = __builtin_shufflevector(v[0], v[1], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Lanes8 t2 = __builtin_shufflevector(v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
+  const Lanes8 t3 = __builtin_shufflevector(v[2], v[3], 2, 10, 3, 11, 6, 14, 7, 15);
+  const Lanes8 u0 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);    // lanes 0, 4
+  const Lanes8 u1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);  // lanes 1, 5
+  const Lanes8 u2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);    // lanes 2, 6
+  const Lanes8 u3 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);  // lanes 3, 7
+  store(out, __builtin_shufflevector(u0, u1, 0, 1, 2, 3, 8, 9, 10, 11));
+  store(out + 8, __builtin_shufflevector(u2, u3, 0, 1, 2, 3, 8, 9, 10, 11));
+  store(out + 16, __builtin_shufflevector(u0, u1, 4, 5, 6, 7, 12, 13, 14, 15));
+  store(out + 24, __builtin_shufflevector(u2, u3, 4, 5, 6, 7, 12, 13, 14, 15));
+}
+
+ZORAVEL_FFT_INLINE Lanes4 reversed(Lanes4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+ZORAVEL_FFT_INLINE Lanes8 reversed(Lanes8 v) {
+  return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+// Stores (re[l], im[l]) interleaved at out[2 l], out[2 l + 1].
+ZORAVEL_FFT_INLINE void storeInterleaved(float *out, Lanes4 re, Lanes4 im) {
+  store(out, __builtin_shufflevector(re, im, 0, 4, 1, 5));
+  store(out + 4, __builtin_shufflevector(re, im, 2, 6, 3, 7));
+}
+ZORAVEL_FFT_INLINE void storeInterleaved(float *out, Lanes8 re, Lanes8 im) {
+  store(out, __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11));
+  store(out + 8, __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15));
+}
+#endif
+
+// Four-point transform of (a, b, c, d), kernel exp(+2 pi i j k / 4): outputs 1 to 3 still need
+// their twiddle factors.
+template <typename T>
+struct Quad {
+  T r[4];
+  T i[4];
+};
+
+template <typename T>
+ZORAVEL_FFT_INLINE Quad<T> fourPoint(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di) {
+  const T apcR = ar + cr, apcI = ai + ci;
+  const T amcR = ar - cr, amcI = ai - ci;
+  const T bpdR = br + dr, bpdI = bi + di;
+  const T bmdR = br - dr, bmdI = bi - di;
+  return {{apcR + bpdR, amcR - bmdI, apcR - bpdR, amcR + bmdI},
+          {apcI + bpdI, amcI + bmdR, apcI - bpdI, amcI - bmdR}};
+}
+
+template <typename T, typename W>
+ZORAVEL_FFT_INLINE void rotate(T &xr, T &xi, W wr, W wi) {
+  const T r = wr * xr - wi * xi;
+  xi = wr * xi + wi * xr;
+  xr = r;
+}
+
+// First radix-4 pass, over the whole transform of 4 q points: reads the interleaved input
+// z[p + m q] (m = 0..3) and writes y[4 p + r] times w^(p r), w = exp(+2 pi i / (4 q)); T's width
+// divides q.
+template <typename T>
+ZORAVEL_FFT_INLINE void radix4FirstPass(int32_t q, const float *__restrict tw,
+                                        const float *__restrict a, float *__restrict yr,
+                                        float *__restrict yi) {
+  for (int32_t p = 0; p < q; p += Width<T>::value) {
+    T re[4], im[4];
+    for (int32_t m = 0; m < 4; ++m) {
+      const float *z = a + 2 * (p + m * q);
+      if constexpr (Width<T>::value == 1) {
+        re[m] = z[0];
+        im[m] = z[1];
+      } else {
+        splitParts(load<T>(z), load<T>(z + Width<T>::value), re[m], im[m]);
+      }
+    }
+    Quad<T> y = fourPoint(re[0], im[0], re[1], im[1], re[2], im[2], re[3], im[3]);
+    rotate(y.r[1], y.i[1], load<T>(tw + p), load<T>(tw + q + p));
+    rotate(y.r[2], y.i[2], load<T>(tw + 2 * q + p), load<T>(tw + 3 * q + p));
+    rotate(y.r[3], y.i[3], load<T>(tw + 4 * q + p), load<T>(tw + 5 * q + p));
+    if constexpr (Width<T>::value == 1) {
+      for (int32_t r = 0; r < 4; ++r) {
+        yr[4 * p + r] = y.r[r];
+        yi[4 * p + r] = y.i[r];
+      }
+    } else {
+      storeTransposed(yr + 4 * p, y.r);
+      storeTransposed(yi + 4 * p, y.i);
+    }
   }
 }
 
-void radix4Pass(int32_t q, int32_t s, const float *__restrict tw, const float *__restrict xr,
-                const float *__restrict xi, float *__restrict yr, float *__restrict yi) {
+// Radix-4 pass over sub-transforms of 4 q points, stride s: x[t + s (p + m q)] for m = 0..3 go to
+// y[t + s (4 p + r)], r = 0..3, times w^(p r), w = exp(+2 pi i / (4 q)); T's width divides s.
+template <typename T>
+ZORAVEL_FFT_INLINE void radix4Pass(int32_t q, int32_t s, const float *__restrict tw,
+                                   const float *__restrict xr, const float *__restrict xi,
+                                   float *__restrict yr, float *__restrict yi) {
   const int32_t qs = q * s;
   for (int32_t p = 0; p < q; ++p) {
     const float w1r = tw[p], w1i = tw[q + p];
     const float w2r = tw[2 * q + p], w2i = tw[3 * q + p];
     const float w3r = tw[4 * q + p], w3i = tw[5 * q + p];
-    const float *ar = xr + s * p, *ai = xi + s * p;
-    float *outR = yr + 4 * s * p, *outI = yi + 4 * s * p;
-    for (int32_t t = 0; t < s; ++t) {
-      const float apcR = ar[t] + ar[t + 2 * qs], apcI = ai[t] + ai[t + 2 * qs];
-      const float amcR = ar[t] - ar[t + 2 * qs], amcI = ai[t] - ai[t + 2 * qs];
-      const float bpdR = ar[t + qs] + ar[t + 3 * qs], bpdI = ai[t + qs] + ai[t + 3 * qs];
-      const float bmdR = ar[t + qs] - ar[t + 3 * qs], bmdI = ai[t + qs] - ai[t + 3 * qs];
-      const float t1r = amcR - bmdI, t1i = amcI + bmdR;
-      const float t2r = apcR - bpdR, t2i = apcI - bpdI;
-      const float t3r = amcR + bmdI, t3i = amcI - bmdR;
-      outR[t] = apcR + bpdR;
-      outI[t] = apcI + bpdI;
-      outR[t + s] = w1r * t1r - w1i * t1i;
-      outI[t + s] = w1r * t1i + w1i * t1r;
-      outR[t + 2 * s] = w2r * t2r - w2i * t2i;
-      outI[t + 2 * s] = w2r * t2i + w2i * t2r;
-      outR[t + 3 * s] = w3r * t3r - w3i * t3i;
-      outI[t + 3 * s] = w3r * t3i + w3i * t3r;
+    const float *inR = xr + s * p;
+    const float *inI = xi + s * p;
+    float *outR = yr + 4 * s * p;
+    float *outI = yi + 4 * s * p;
+    for (int32_t t = 0; t < s; t += Width<T>::value) {
+      Quad<T> y =
+          fourPoint(load<T>(inR + t), load<T>(inI + t), load<T>(inR + t + qs),
+                    load<T>(inI + t + qs), load<T>(inR + t + 2 * qs), load<T>(inI + t + 2 * qs),
+                    load<T>(inR + t + 3 * qs), load<T>(inI + t + 3 * qs));
+      rotate(y.r[1], y.i[1], w1r, w1i);
+      rotate(y.r[2], y.i[2], w2r, w2i);
+      rotate(y.r[3], y.i[3], w3r, w3i);
+      for (int32_t r = 0; r < 4; ++r) {
+        store(outR + t + r * s, y.r[r]);
+        store(outI + t + r * s, y.i[r]);
+      }
     }
   }
 }
 
 // The last radix-4 pass (sub-transforms of 4 points) has no twiddle factors.
-void radix4LastPass(int32_t s, const float *__restrict xr, const float *__restrict xi,
-                    float *__restrict yr, float *__restrict yi) {
-  for (int32_t t = 0; t < s; ++t) {
-    const float apcR = xr[t] + xr[t + 2 * s], apcI = xi[t] + xi[t + 2 * s];
-    const float amcR = xr[t] - xr[t + 2 * s], amcI = xi[t] - xi[t + 2 * s];
-    const float bpdR = xr[t + s] + xr[t + 3 * s], bpdI = xi[t + s] + xi[t + 3 * s];
-    const float bmdR = xr[t + s] - xr[t + 3 * s], bmdI = xi[t + s] - xi[t + 3 * s];
-    yr[t] = apcR + bpdR;
-    yi[t] = apcI + bpdI;
-    yr[t + s] = amcR - bmdI;
-    yi[t + s] = amcI + bmdR;
-    yr[t + 2 * s] = apcR - bpdR;
-    yi[t + 2 * s] = apcI - bpdI;
-    yr[t + 3 * s] = amcR + bmdI;
-    yi[t + 3 * s] = amcI - bmdR;
+template <typename T>
+ZORAVEL_FFT_INLINE void radix4LastPass(int32_t s, const float *__restrict xr,
+                                       const float *__restrict xi, float *__restrict yr,
+                                       float *__restrict yi) {
+  for (int32_t t = 0; t < s; t += Width<T>::value) {
+    const Quad<T> y =
+        fourPoint(load<T>(xr + t), load<T>(xi + t), load<T>(xr + t + s), load<T>(xi + t + s),
+                  load<T>(xr + t + 2 * s), load<T>(xi + t + 2 * s), load<T>(xr + t + 3 * s),
+                  load<T>(xi + t + 3 * s));
+    for (int32_t r = 0; r < 4; ++r) {
+      store(yr + t + r * s, y.r[r]);
+      store(yi + t + r * s, y.i[r]);
+    }
   }
 }
 
-void radix2LastPass(int32_t s, const float *__restrict xr, const float *__restrict xi,
-                    float *__restrict yr, float *__restrict yi) {
-  for (int32_t t = 0; t < s; ++t) {
-    yr[t] = xr[t] + xr[t + s];
-    yi[t] = xi[t] + xi[t + s];
-    yr[t + s] = xr[t] - xr[t + s];
-    yi[t + s] = xi[t] - xi[t + s];
+template <typename T>
+ZORAVEL_FFT_INLINE void radix2LastPass(int32_t s, const float *__restrict xr,
+                                       const float *__restrict xi, float *__restrict yr,
+                                       float *__restrict yi) {
+  for (int32_t t = 0; t < s; t += Width<T>::value) {
+    const T ar = load<T>(xr + t), ai = load<T>(xi + t);
+    const T br = load<T>(xr + t + s), bi = load<T>(xi + t + s);
+    store(yr + t, ar + br);
+    store(yi + t, ai + bi);
+    store(yr + t + s, ar - br);
+    store(yi + t + s, ai - bi);
   }
 }
 
-void deinterleave(int32_t count, const float *__restrict a, float *__restrict re,
-                  float *__restrict im) {
-  for (int32_t m = 0; m < count; ++m) {
-    re[m] = a[2 * m];
-    im[m] = a[2 * m + 1];
+template <typename T>
+ZORAVEL_FFT_INLINE void runPass(const RealFft::Pass &pass, const float *tw, const float *xr,
+                                const float *xi, float *yr, float *yi) {
+  if (pass.length == 2) {
+    radix2LastPass<T>(pass.stride, xr, xi, yr, yi);
+  } else if (pass.length == 4) {
+    radix4LastPass<T>(pass.stride, xr, xi, yr, yi);
+  } else {
+    radix4Pass<T>(pass.length / 4, pass.stride, tw, xr, xi, yr, yi);
   }
 }
 
-// Split-buffer form of finishRealTableFree; hw holds 0.5 w^k, k = 0..n/4 - 1, real then imaginary.
-void finishReal(int32_t half, const float *__restrict hw, const float *__restrict zr,
-                const float *__restrict zi, float *__restrict a) {
+// The real-input pass of finishRealTableFree on split buffers, for bins k = begin, begin + width,
+// ... while a whole vector fits below `end` (and their partners n/2 - k); hwr, hwi hold 0.5 w^k.
+// Returns the first bin not done.
+template <typename T>
+ZORAVEL_FFT_INLINE int32_t finishBins(int32_t begin, int32_t end, int32_t half,
+                                      const float *__restrict hwr, const float *__restrict hwi,
+                                      const float *__restrict zr, const float *__restrict zi,
+                                      float *__restrict a) {
+  constexpr int32_t w = Width<T>::value;
+  int32_t k = begin;
+  for (; k + w <= end; k += w) {
+    const T ar = load<T>(zr + k), ai = load<T>(zi + k);
+    T br, bi;
+    if constexpr (w == 1) {
+      br = zr[half - k];
+      bi = zi[half - k];
+    } else {
+      br = reversed(load<T>(zr + half - k - (w - 1)));
+      bi = reversed(load<T>(zi + half - k - (w - 1)));
+    }
+    const T wr = load<T>(hwr + k), wi = load<T>(hwi + k);
+    const T er = 0.5f * (ar + br);
+    const T ei = 0.5f * (ai - bi);
+    const T dr = ar - br;
+    const T di = ai + bi;
+    const T tr = wr * di + wi * dr;
+    const T ti = wi * di - wr * dr;
+    if constexpr (w == 1) {
+      a[2 * k] = er + tr;
+      a[2 * k + 1] = ei + ti;
+      a[2 * (half - k)] = er - tr;
+      a[2 * (half - k) + 1] = ti - ei;
+    } else {
+      storeInterleaved(a + 2 * k, er + tr, ei + ti);
+      // Bins half - k - (w - 1) .. half - k, ascending in memory: lanes in reverse.
+      storeInterleaved(a + 2 * (half - k - (w - 1)), reversed(er - tr), reversed(ti - ei));
+    }
+  }
+  return k;
+}
+
+struct Plan {
+  int32_t half;  // n/2 complex points
+  const RealFft::Pass *passes;
+  size_t passCount;
+  const float *twiddles;
+  const float *post;  // 0.5 w^k, real parts then imaginary parts, n/4 of each
+  float *work;
+};
+
+// The whole transform with vectors of type V where a loop's length allows, else 4 lanes, else
+// scalars.
+template <typename V>
+ZORAVEL_FFT_INLINE void runTransform(const Plan &plan, float *a) {
+  const int32_t half = plan.half;
+  float *xr = plan.work;
+  float *xi = xr + half + kWorkPad;
+  float *yr = xi + half + kWorkPad;
+  float *yi = yr + half + kWorkPad;
+  constexpr int32_t wide = Width<V>::value;
+  size_t next = 0;
+  const RealFft::Pass &first = plan.passes[0];
+  if (first.length >= 8) {
+    // The first pass reads the interleaved input itself, so no separate split pass is needed.
+    const int32_t q = first.length / 4;
+    const float *tw = plan.twiddles + first.twiddleOffset;
+    if (q % wide == 0) {
+      radix4FirstPass<V>(q, tw, a, xr, xi);
+#if ZORAVEL_FFT_LANES
+    } else if (q % 4 == 0) {
+      radix4FirstPass<Lanes4>(q, tw, a, xr, xi);
+#endif
+    } else {
+      radix4FirstPass<float>(q, tw, a, xr, xi);
+    }
+    next = 1;
+  } else {
+    for (int32_t m = 0; m < half; ++m) {
+      xr[m] = a[2 * m];
+      xi[m] = a[2 * m + 1];
+    }
+  }
+  for (; next < plan.passCount; ++next) {
+    const RealFft::Pass &pass = plan.passes[next];
+    const float *tw = plan.twiddles + pass.twiddleOffset;
+    if (pass.stride % wide == 0) {
+      runPass<V>(pass, tw, xr, xi, yr, yi);
+#if ZORAVEL_FFT_LANES
+    } else if (pass.stride % 4 == 0) {
+      runPass<Lanes4>(pass, tw, xr, xi, yr, yi);
+#endif
+    } else {
+      runPass<float>(pass, tw, xr, xi, yr, yi);
+    }
+    std::swap(xr, yr);
+    std::swap(xi, yi);
+  }
+
   const int32_t quarter = half / 2;
-  const float *hwr = hw;
-  const float *hwi = hw + quarter;
-  float *__restrict lo = a;
-  float *__restrict hi = a + half;
-  // lo walks bins 1 .. n/4 - 1 upwards; hi walks bins n/2 - 1 .. n/4 + 1 downwards, so both
-  // halves of the output are written in one pass.
-  for (int32_t k = 1; k < quarter; ++k) {
-    const float ar = zr[k], ai = zi[k];
-    const float br = zr[half - k], bi = zi[half - k];
-    const float er = 0.5f * (ar + br);
-    const float ei = 0.5f * (ai - bi);
-    const float dr = ar - br;
-    const float di = ai + bi;
-    const float tr = hwr[k] * di + hwi[k] * dr;
-    const float ti = hwi[k] * di - hwr[k] * dr;
-    lo[2 * k] = er + tr;
-    lo[2 * k + 1] = ei + ti;
-    hi[2 * (quarter - k)] = er - tr;
-    hi[2 * (quarter - k) + 1] = ti - ei;
-  }
-  a[0] = zr[0] + zi[0];
-  a[1] = zr[0] - zi[0];
-  a[half] = zr[quarter];
-  a[half + 1] = zi[quarter];
+  const float *hwr = plan.post;
+  const float *hwi = hwr + quarter;
+  int32_t k = finishBins<V>(1, quarter, half, hwr, hwi, xr, xi, a);
+#if ZORAVEL_FFT_LANES
+  k = finishBins<Lanes4>(k, quarter, half, hwr, hwi, xr, xi, a);
+#endif
+  finishBins<float>(k, quarter, half, hwr, hwi, xr, xi, a);
+  a[0] = xr[0] + xi[0];
+  a[1] = xr[0] - xi[0];
+  a[half] = xr[quarter];
+  a[half + 1] = xi[quarter];
 }
+
+#if ZORAVEL_FFT_LANES
+void transformFourLanes(const Plan &plan, float *a) { runTransform<Lanes4>(plan, a); }
+#else
+void transformFourLanes(const Plan &plan, float *a) { runTransform<float>(plan, a); }
+#endif
+
+#if ZORAVEL_FFT_WIDE
+__attribute__((target("avx2"))) void transformEightLanes(const Plan &plan, float *a) {
+  runTransform<Lanes8>(plan, a);
+}
+
+bool eightLanesAvailable() {
+  // Explicit, because a RealFft may be built by a static initialiser that runs before the
+  // compiler's own processor probe.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#else
+void transformEightLanes(const Plan &plan, float *a) { transformFourLanes(plan, a); }
+bool eightLanesAvailable() { return false; }
+#endif
 
 }  // namespace
 
@@ -239,7 +489,8 @@ void forwardRealTransform(int32_t n, float *a) {
   finishRealTableFree(n, a);
 }
 
-RealFft::RealFft(int32_t n) : n_(n) {
+RealFft::RealFft(int32_t n, Kernel kernel)
+    : n_(n), eightLanes_(kernel == Kernel::Fastest && eightLanesAvailable()) {
   const int32_t half = n / 2;
   int32_t length = half;
   int32_t stride = 1;
@@ -270,31 +521,17 @@ RealFft::RealFft(int32_t n) : n_(n) {
     post_[k] = static_cast<float>(0.5 * std::cos(angle));
     post_[quarter + k] = static_cast<float>(0.5 * std::sin(angle));
   }
-  work_.assign(4 * static_cast<size_t>(half), 0.0f);
+  work_.assign(4 * (static_cast<size_t>(half) + kWorkPad), 0.0f);
 }
 
 void RealFft::transform(float *a) {
-  const int32_t half = n_ / 2;
-  float *xr = work_.data();
-  float *xi = xr + half;
-  float *yr = xi + half;
-  float *yi = yr + half;
-  deinterleave(half, a, xr, xi);
-  for (const Pass &pass : passes_) {
-    const float *tw = twiddles_.data() + pass.twiddleOffset;
-    if (pass.length == 2) {
-      radix2LastPass(pass.stride, xr, xi, yr, yi);
-    } else if (pass.length == 4) {
-      radix4LastPass(pass.stride, xr, xi, yr, yi);
-    } else if (pass.stride == 1) {
-      radix4FirstPass(pass.length / 4, tw, xr, xi, yr, yi);
-    } else {
-      radix4Pass(pass.length / 4, pass.stride, tw, xr, xi, yr, yi);
-    }
-    std::swap(xr, yr);
-    std::swap(xi, yi);
+  const Plan plan{n_ / 2,           passes_.data(), passes_.size(),
+                  twiddles_.data(), post_.data(),   work_.data()};
+  if (eightLanes_) {
+    transformEightLanes(plan, a);
+  } else {
+    transformFourLanes(plan, a);
   }
-  finishReal(half, post_.data(), xr, xi, a);
 }
 
 }  // namespace ZORAVEL

@@ -16,23 +16,28 @@ void forwardRealTransform(int32_t n, float *a);
 // (transform() uses the object's work buffers); copies are independent.
 class RealFft {
  public:
-  explicit RealFft(int32_t n);  // n a power of two, at least 4
+  // Fastest: the widest vector kernels this processor runs (8 lanes with AVX2 on x86). Portable:
+  // the 4-lane kernels every target has. Both give the same values bit for bit.
+  enum class Kernel { Fastest, Portable };
+
+  explicit RealFft(int32_t n, Kernel kernel = Kernel::Fastest);  // n a power of two, at least 4
 
   // Reads and rewrites a[0] to a[n - 1] in the packed layout above.
   void transform(float *a);
 
   int32_t size() const { return n_; }
 
- private:
   // One pass of the complex transform of n/2 points: radix 4 over sub-transforms of `length`
   // points, or radix 2 when only two remain; `stride` = (n/2) / length.
   struct Pass {
     int32_t length;
     int32_t stride;
-    int32_t twiddleOffset;  // into twiddles_: six arrays of length/4 floats (w, w^2, w^3)
+    int32_t twiddleOffset;  // into the factor table: six arrays of length/4 floats (w, w^2, w^3)
   };
 
+ private:
   int32_t n_;
+  bool eightLanes_;
   std::vector<Pass> passes_;
   std::vector<float> twiddles_;  // complex-pass factors, split into real and imaginary parts
   std::vector<float> post_;      // real-input pass: 0.5 exp(+2 pi i k / n), real then imaginary

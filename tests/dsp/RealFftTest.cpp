@@ -20,6 +20,8 @@ struct Transform {
 const Transform kTransforms[] = {
     {"forwardRealTransform", [](int32_t n, float *a) { forwardRealTransform(n, a); }},
     {"RealFft", [](int32_t n, float *a) { RealFft(n).transform(a); }},
+    {"RealFft portable",
+     [](int32_t n, float *a) { RealFft(n, RealFft::Kernel::Portable).transform(a); }},
 };
 
 std::vector<float> transformed(const Transform &t, std::vector<float> x) {
@@ -199,6 +201,21 @@ TEST(RealFftTest, ReusedObjectMatchesFreshObject) {
       EXPECT_EQ(a, b) << "n " << n << " round " << round;
     }
     EXPECT_EQ(reused.size(), n);
+  }
+}
+
+// The vector kernels of every width do the same operations in the same order, so the processor
+// a decoder runs on must not change a single bin value.
+TEST(RealFftTest, KernelsAgreeBitForBit) {
+  const uint32_t seed = 2718;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (int32_t n = 4; n <= 4096; n *= 2) {
+    std::vector<float> fastest = randomSignal(n, seed + n);
+    std::vector<float> portable = fastest;
+    RealFft(n, RealFft::Kernel::Fastest).transform(fastest.data());
+    RealFft(n, RealFft::Kernel::Portable).transform(portable.data());
+    for (int32_t i = 0; i < n; ++i)
+      EXPECT_EQ(fastest[i], portable[i]) << "n " << n << " a[" << i << "]";
   }
 }
 
