@@ -37,7 +37,8 @@ def test_read_out_matches_the_c_read_out_after_a_reset(encoded, capfd):
 
 
 def test_the_printed_line_keeps_its_place_in_a_pipe():
-    # Python's own prints and the C runtime's lines interleave in call order.
+    # Python's own prints and the C runtime's lines interleave in call order. The interpreter
+    # runs with buffered C stdio (no PYTHONUNBUFFERED), as a pipe normally gets it.
     program = textwrap.dedent("""
         import numpy as np, _zoravel as z
         h = z.ZORAVEL_Create(); z.ZORAVEL_Configure(2, 44100, 46080, h)
@@ -48,8 +49,9 @@ def test_the_printed_line_keeps_its_place_in_a_pipe():
             z.GetEncodedAudioBuffer(out, h)
         print("end", flush=True)
     """)
+    environment = {k: v for k, v in os.environ.items() if k != "PYTHONUNBUFFERED"}
     result = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
-                            env=dict(os.environ), check=True)
+                            env=environment, check=True)
     assert result.stdout.splitlines() == [
         "python 0", "ZORAVEL_GetEncodedAudioBuffer: result=46080",
         "python 1", "ZORAVEL_GetEncodedAudioBuffer: result=46080",
