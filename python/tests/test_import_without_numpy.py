@@ -33,6 +33,7 @@ def test_import_fails_with_numpys_error_printed():
 
 
 def test_import_succeeds_with_numpy():
-    result = subprocess.run([sys.executable, "-c", "import _zoravel; print(_zoravel.ZORAVEL_MODE_ALL)"],
-                            capture_output=True, text=True, env=dict(os.environ), check=True)
+    program = "import _zoravel; print(_zoravel.ZORAVEL_MODE_ALL)"
+    result = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True,
+                            env=dict(os.environ), check=True)
     assert result.stdout == "5\n"

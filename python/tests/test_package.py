@@ -134,6 +134,8 @@ def test_decode_of_a_recording():
     (lambda: Decoder(sample_rate=True), TypeError, "sample_rate must be a number"),
     (lambda: zoravel.encode("hello1234", sample_rate=500), ValueError, "unsupported sample_rate"),
     (lambda: Decoder(sample_rate=1e7), ValueError, "unsupported sample_rate"),
+    (lambda: Decoder(sample_rate=22050), ValueError, "unsupported sample_rate 22050 Hz"),
+    (lambda: zoravel.encode("hello1234", sample_rate=44100.5), ValueError, "44100 or 48000"),
     (lambda: zoravel.encode("hello1234", melody="abcz"), ValueError, "'z' at position 3"),
     (lambda: zoravel.encode("hello1234", melody=3), TypeError, "melody must be"),
     (lambda: zoravel.encode("hello1234", melody="abc", random_melody=True), ValueError, "either"),
@@ -158,6 +160,12 @@ def test_feed_refuses_what_is_not_mono_audio(samples, words):
         with pytest.raises((ValueError, TypeError)) as error:
             decoder.feed(samples)
     assert words in str(error.value)
+
+
+def test_sample_rates_given_as_int_or_float_are_the_same():
+    assert np.array_equal(zoravel.encode("rates1234", sample_rate=48000),
+                          zoravel.encode("rates1234", sample_rate=48000.0))
+    assert Decoder(sample_rate=np.float32(44100)).sample_rate == 44100.0
 
 
 def test_mode_names_and_members_are_interchangeable():

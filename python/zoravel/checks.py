@@ -31,17 +31,25 @@ def check_text(text: str) -> str:
     return text
 
 
+# The rates the on-air format is laid out for. The library configures others too, but there the
+# tone plans are rounded to coarser bins or cross half the rate: some modes then stay silent or
+# hear phantom messages, so this package does not offer them (_zoravel still does).
+SAMPLE_RATES = (44100.0, 48000.0)
+
+
 def check_sample_rate(sample_rate: Union[int, float]) -> float:
-    """A finite, positive number of samples per second."""
+    """44100 or 48000 (Hz), as int or float; ValueError names what is wrong with other values."""
     if isinstance(sample_rate, bool) or not isinstance(sample_rate, numbers.Real):
         raise TypeError(f"sample_rate must be a number, not {type(sample_rate).__name__}")
     rate = float(sample_rate)
     if not math.isfinite(rate) or rate <= 0.0:
         raise ValueError(f"sample_rate must be a finite number of Hz above 0, got {sample_rate!r}")
+    if rate not in SAMPLE_RATES:
+        raise unsupported_rate(rate)
     return rate
 
 
 def unsupported_rate(rate: float) -> ValueError:
     """The error for a rate the library refuses to configure."""
-    return ValueError(f"unsupported sample_rate {rate!r} Hz (1000 to 384000 Hz can be configured; "
-                      "the format is laid out for 44100 and 48000 Hz)")
+    return ValueError(f"unsupported sample_rate {rate:g} Hz: messages are sent and received at "
+                      "44100 or 48000 Hz")
