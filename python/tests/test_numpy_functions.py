@@ -121,7 +121,8 @@ def event_trace(h, samples, block):
             trace.append((index, event))
             if event == -3:
                 trace.append(("data", core.GetDecodedData(h)))
-            event = core.DecodeAudioBuffer(part, 0, h)
+            # None with a count of 0 goes on with the frames already buffered.
+            event = core.ZORAVEL_DecodeAudioBuffer(None, 0, h)
     return trace
 
 
