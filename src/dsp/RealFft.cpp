@@ -130,8 +130,9 @@ typedef float Lanes8 __attribute__((vector_size(32)));
 #endif
 
 #if ZORAVEL_FFT_WIDE
-// Every function taking or returning an 8-lane vector is inlined into the AVX2-compiled caller,
-// so the calling convention the compiler warns about is never used.
+// Every function returning an 8-lane vector is inlined into the AVX2-compiled caller, so the
+// calling convention the compiler warns about is never used (arguments go by reference for the
+// same reason).
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -148,8 +149,10 @@ ZORAVEL_FFT_INLINE T load(const float *p) {
 }
 
 template <typename T>
-ZORAVEL_FFT_INLINE void store(float *p, T v) {
-  std::memcpy(p, &v, sizeof v);
+ZORAVEL_FFT_INLINE void store(float *p, const T &v) {
+  // Copying from a local rather than from the reference lets GCC keep results in registers.
+  const T copy = v;
+  std::memcpy(p, &copy, sizeof copy);
 }
 
 #if ZORAVEL_FFT_LANES
@@ -163,11 +166,11 @@ struct Width<Lanes8> {
 };
 
 // Real and imaginary parts of the interleaved complex values in lo, hi.
-ZORAVEL_FFT_INLINE void splitParts(Lanes4 lo, Lanes4 hi, Lanes4 &re, Lanes4 &im) {
+ZORAVEL_FFT_INLINE void splitParts(const Lanes4 &lo, const Lanes4 &hi, Lanes4 &re, Lanes4 &im) {
   re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
   im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
 }
-ZORAVEL_FFT_INLINE void splitParts(Lanes8 lo, Lanes8 hi, Lanes8 &re, Lanes8 &im) {
+ZORAVEL_FFT_INLINE void splitParts(const Lanes8 &lo, const Lanes8 &hi, Lanes8 &re, Lanes8 &im) {
   re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
   im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
 }
@@ -199,17 +202,19 @@ ZORAVEL_FFT_INLINE void storeTransposed(float *out, const Lanes8 (&v)[4]) {
   store(out + 24, __builtin_shufflevector(u2, u3, 4, 5, 6, 7, 12, 13, 14, 15));
 }
 
-ZORAVEL_FFT_INLINE Lanes4 reversed(Lanes4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
-ZORAVEL_FFT_INLINE Lanes8 reversed(Lanes8 v) {
+ZORAVEL_FFT_INLINE Lanes4 reversed(const Lanes4 &v) {
+  return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+ZORAVEL_FFT_INLINE Lanes8 reversed(const Lanes8 &v) {
   return __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
 }
 
 // Stores (re[l], im[l]) interleaved at out[2 l], out[2 l + 1].
-ZORAVEL_FFT_INLINE void storeInterleaved(float *out, Lanes4 re, Lanes4 im) {
+ZORAVEL_FFT_INLINE void storeInterleaved(float *out, const Lanes4 &re, const Lanes4 &im) {
   store(out, __builtin_shufflevector(re, im, 0, 4, 1, 5));
   store(out + 4, __builtin_shufflevector(re, im, 2, 6, 3, 7));
 }
-ZORAVEL_FFT_INLINE void storeInterleaved(float *out, Lanes8 re, Lanes8 im) {
+ZORAVEL_FFT_INLINE void storeInterleaved(float *out, const Lanes8 &re, const Lanes8 &im) {
   store(out, __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11));
   store(out + 8, __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15));
 }
@@ -224,7 +229,8 @@ struct Quad {
 };
 
 template <typename T>
-ZORAVEL_FFT_INLINE Quad<T> fourPoint(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di) {
+ZORAVEL_FFT_INLINE Quad<T> fourPoint(const T &ar, const T &ai, const T &br, const T &bi,
+                                     const T &cr, const T &ci, const T &dr, const T &di) {
   const T apcR = ar + cr, apcI = ai + ci;
   const T amcR = ar - cr, amcI = ai - ci;
   const T bpdR = br + dr, bpdI = bi + di;
@@ -234,7 +240,7 @@ ZORAVEL_FFT_INLINE Quad<T> fourPoint(T ar, T ai, T br, T bi, T cr, T ci, T dr, T
 }
 
 template <typename T, typename W>
-ZORAVEL_FFT_INLINE void rotate(T &xr, T &xi, W wr, W wi) {
+ZORAVEL_FFT_INLINE void rotate(T &xr, T &xi, const W &wr, const W &wi) {
   const T r = wr * xr - wi * xi;
   xi = wr * xi + wi * xr;
   xr = r;
