@@ -1,8 +1,29 @@
 #include "dsp/SpectrumAnalyser.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ZORAVEL {
+namespace {
+
+// Four-lane vectors for the window and power loops, which the compiler leaves scalar at -O2. They
+// do per element exactly what the scalar loops do, so the values are the same either way.
+#if defined(__GNUC__)
+#define ZORAVEL_ANALYSER_LANES 1
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+inline Lanes4 load4(const float *p) {
+  Lanes4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void store4(float *p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
+#else
+#define ZORAVEL_ANALYSER_LANES 0
+#endif
+
+}  // namespace
 
 SpectrumAnalyser::SpectrumAnalyser(int32_t fftSize, int32_t windowLength, int32_t hopSize)
     : fft_(fftSize),
@@ -33,12 +54,28 @@ SpectrumAnalyser::SpectrumAnalyser(int32_t fftSize, int32_t windowLength, int32_
 void SpectrumAnalyser::analyse(const float *frame) {
   float *a = frameBuffer_.data();
   const float *w = window_.data();
-  for (int32_t i = 0; i < fftSize_; ++i) a[i] = frame[i] * w[i];
+  int32_t i = 0;
+#if ZORAVEL_ANALYSER_LANES
+  for (; i + 4 <= fftSize_; i += 4) store4(a + i, load4(frame + i) * load4(w + i));
+#endif
+  for (; i < fftSize_; ++i) a[i] = frame[i] * w[i];
+
   fft_.transform(a);
+
+  // Bin k from a[2k] and a[2k + 1]; bins 0 and m, packed together in a[0] and a[1], are set last.
   const int32_t m = fftSize_ / 2;
   float *out = spectrum_.data();
+  int32_t k = 0;
+#if ZORAVEL_ANALYSER_LANES
+  for (; k + 4 <= m; k += 4) {
+    const Lanes4 lo = load4(a + 2 * k), hi = load4(a + 2 * k + 4);
+    const Lanes4 re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+    const Lanes4 im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+    store4(out + k, re * re + im * im);
+  }
+#endif
+  for (; k < m; ++k) out[k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
   out[0] = a[0] * a[0];
-  for (int32_t k = 1; k < m; ++k) out[k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
   out[m] = a[1] * a[1];
 }
 
