@@ -24,11 +24,11 @@ std::vector<float> testSignal(int32_t n) {
 
 // Each iteration copies a fresh frame in and transforms it, as the analyser does once per frame;
 // the copy is the same in every benchmark of this file.
-void BM_RealFft(benchmark::State &state) {
+void runRealFft(benchmark::State &state, ZORAVEL::RealFft::Kernel kernel) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   const std::vector<float> x = testSignal(n);
   std::vector<float> a(n);
-  ZORAVEL::RealFft fft(n);
+  ZORAVEL::RealFft fft(n, kernel);
   for (auto _ : state) {
     std::memcpy(a.data(), x.data(), sizeof(float) * n);
     fft.transform(a.data());
@@ -36,6 +36,13 @@ void BM_RealFft(benchmark::State &state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RealFft(benchmark::State &state) { runRealFft(state, ZORAVEL::RealFft::Kernel::Fastest); }
+
+// The 4-lane kernels, which processors without AVX2 run.
+void BM_RealFftPortable(benchmark::State &state) {
+  runRealFft(state, ZORAVEL::RealFft::Kernel::Portable);
 }
 
 void BM_ForwardRealTransform(benchmark::State &state) {
@@ -88,6 +95,10 @@ double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(
 }  // namespace
 
 BENCHMARK(BM_RealFft)->RangeMultiplier(2)->Range(256, 2048)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_RealFftPortable)
+    ->RangeMultiplier(2)
+    ->Range(256, 2048)
+    ->ComputeStatistics("min", fastest);
 BENCHMARK(BM_ForwardRealTransform)
     ->RangeMultiplier(2)
     ->Range(256, 2048)
