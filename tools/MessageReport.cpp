@@ -1,0 +1,70 @@
+#include "MessageReport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "JsonWriter.h"
+#include "ModeCatalog.h"
+
+namespace ZORAVEL {
+namespace {
+
+constexpr int kMessageSymbols = 12;  // start markers, nine characters, check symbol
+
+bool knownBand(int bandCode) { return bandCode >= kBandAudible && bandCode <= kBandCustom; }
+
+}  // namespace
+
+std::string MessageReport::textLine(const ReceivedMessage &message, const char *source,
+                                    double sampleRate, const CustomPlan &custom) {
+  char band[96];
+  if (knownBand(message.bandCode)) {
+    const BandPlan plan = TonePlanTable::plan(message.bandCode, sampleRate, custom);
+    std::snprintf(band, sizeof band, "%s %.0f-%.0f Hz", ModeCatalog::bandName(message.bandCode),
+                  plan.lowHz(), plan.highHz());
+  } else {
+    std::snprintf(band, sizeof band, "%s", ModeCatalog::bandName(message.bandCode));
+  }
+  char level[32];
+  if (std::isfinite(message.levelDb)) {
+    std::snprintf(level, sizeof level, "%.1f dB", message.levelDb);
+  } else {
+    std::snprintf(level, sizeof level, "silent");
+  }
+  const int corrected =
+      static_cast<int>(std::lround(message.correctedShare * static_cast<float>(kMessageSymbols)));
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "%s%s%s  checksum %s  confidence %.2f  corrected %d/%d  level %s  margin %.1f dB  "
+                "band %s  start %.3f s",
+                source != nullptr ? source : "", source != nullptr ? ": " : "",
+                message.text.c_str(), message.checksumOk ? "ok" : "FAILED", message.confidence,
+                corrected, kMessageSymbols, level, message.marginDb, band, message.startSeconds);
+  return line;
+}
+
+std::string MessageReport::jsonLine(const ReceivedMessage &message, const char *source,
+                                    double sampleRate, const CustomPlan &custom) {
+  JsonWriter json;
+  json.add("source", source)
+      .add("text", message.text)
+      .add("checksum_ok", message.checksumOk)
+      .add("confidence", message.confidence, 4)
+      .add("corrected_share", message.correctedShare, 4)
+      .add("level_db", message.levelDb, 2)
+      .add("margin_db", message.marginDb, 2)
+      .add("band", ModeCatalog::bandName(message.bandCode));
+  if (knownBand(message.bandCode)) {
+    const BandPlan plan = TonePlanTable::plan(message.bandCode, sampleRate, custom);
+    json.add("band_low_hz", plan.lowHz(), 1).add("band_high_hz", plan.highHz(), 1);
+  } else {
+    json.add("band_low_hz", static_cast<const char *>(nullptr))
+        .add("band_high_hz", static_cast<const char *>(nullptr));
+  }
+  json.add("start_s", message.startSeconds, 3)
+      .add("duration_s", message.durationSeconds, 3)
+      .add("sample_rate", static_cast<int>(sampleRate));
+  return json.str();
+}
+
+}  // namespace ZORAVEL

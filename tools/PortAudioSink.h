@@ -1,0 +1,33 @@
+// Plays mono audio on the default output device, block by block.
+#ifndef ZORAVEL_TOOLS_PORTAUDIOSINK_H
+#define ZORAVEL_TOOLS_PORTAUDIOSINK_H
+
+#include <portaudio.h>
+
+#include "AudioSink.h"
+#include "PortAudioSession.h"
+
+namespace ZORAVEL {
+
+class PortAudioSink : public AudioSink {
+ public:
+  // Throws CliError (status 2) when there is no output device or it refuses the rate.
+  explicit PortAudioSink(int sampleRate);
+  ~PortAudioSink() override;
+  PortAudioSink(const PortAudioSink &) = delete;
+  PortAudioSink &operator=(const PortAudioSink &) = delete;
+
+  void write(const float *samples, long count) override;
+  // Waits until the last block has been played.
+  void finish() override;
+  std::string description() const override { return name_; }
+
+ private:
+  PortAudioSession session_;
+  PaStream *stream_ = nullptr;
+  std::string name_;
+};
+
+}  // namespace ZORAVEL
+
+#endif

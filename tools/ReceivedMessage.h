@@ -1,0 +1,23 @@
+// One decoded message with the figures the library reports for it and where it began.
+#ifndef ZORAVEL_TOOLS_RECEIVEDMESSAGE_H
+#define ZORAVEL_TOOLS_RECEIVEDMESSAGE_H
+
+#include <string>
+
+namespace ZORAVEL {
+
+struct ReceivedMessage {
+  std::string text;              // nine characters, as corrected
+  bool checksumOk = false;       // the frame's check symbol agrees with the text
+  float confidence = 0.0f;       // 0 to 1
+  float correctedShare = 0.0f;   // share of the 12 message symbols the correction changed
+  float levelDb = 0.0f;          // mean tone-pair strength, dB (minus infinity when silent)
+  float marginDb = 0.0f;         // mean tone level above the band's mean level, dB
+  int bandCode = -1;             // band the message arrived on (ModeCatalog::bandName)
+  double startSeconds = 0.0;     // estimated time of its first sample, from the start of the audio
+  double durationSeconds = 0.0;  // the frame's length on air
+};
+
+}  // namespace ZORAVEL
+
+#endif

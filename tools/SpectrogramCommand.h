@@ -1,0 +1,26 @@
+// `zoravel spectrogram`: decodes a file and draws what the decoder saw as a PNG picture.
+#ifndef ZORAVEL_TOOLS_SPECTROGRAMCOMMAND_H
+#define ZORAVEL_TOOLS_SPECTROGRAMCOMMAND_H
+
+#include <string>
+
+#include "TonePlanTable.h"
+
+namespace ZORAVEL {
+
+struct SpectrogramOptions {
+  std::string file;
+  std::string output;
+  std::string mode = "all";
+  CustomPlan custom;
+};
+
+class SpectrogramCommand {
+ public:
+  // 0 when the picture is written; throws CliError for usage and input errors.
+  static int run(const SpectrogramOptions &options);
+};
+
+}  // namespace ZORAVEL
+
+#endif
