@@ -27,8 +27,9 @@ class Decoder {
   // Appends count samples and returns one event: 0..31 symbol, -1 more audio needed,
   // -2 message start, -3 message complete. A negative count or null samples count as 0.
   virtual int32_t decodeAudioBuffer(const float *samples, int32_t count);
-  // Writes 10 bytes (9 characters and a zero) of the held message; 9 checksum holds, -9 not
-  // (and 10 zero bytes when no complete message is held).
+  // Corrects the held message and writes 10 bytes of it (9 characters and a zero): 9 when its
+  // checksum holds, -9 when not. The message is consumed (a null text receives nothing). With no
+  // complete message held: -9, 10 zero bytes, and a message being received is left alone.
   virtual int32_t getDecodedData(char *text);
   virtual float getDecodingBeginFreq();  // Hz; 0.0 except in the custom plan
   virtual float getDecodingEndFreq();    // Hz; 0.0 except in the custom plan
