@@ -1,0 +1,118 @@
+// Serves the built page on 127.0.0.1 and opens it in the system's Chromium through playwright-core.
+// Paths come from the environment that CTest sets (see CMakeLists.txt beside this file).
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { readFile, mkdir } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+
+export function env(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run these tests through ctest`);
+  return value;
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.wav': 'audio/wav',
+};
+
+// A static file server for root on an ephemeral port: { url, close() }.
+export async function serve(root) {
+  const base = resolve(root);
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = normalize(join(base, path.endsWith('/') ? `${path}index.html` : path));
+    if (file !== base && !file.startsWith(base + sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+const BASE_FLAGS = [
+  '--headless',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// The system's Chromium with the given extra flags; never a downloaded browser.
+export async function launch(extraFlags = []) {
+  const require = createRequire(join(env('ZORAVEL_NODE_MODULES'), 'playwright-core', 'package.json'));
+  const { chromium } = require('playwright-core');
+  const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  return chromium.launch({
+    executablePath: env('ZORAVEL_CHROMIUM'),
+    headless: true,
+    // The sandbox cannot run as root; elsewhere it stays on.
+    chromiumSandbox: !asRoot,
+    args: [...BASE_FLAGS, ...extraFlags],
+  });
+}
+
+// Opens the page and waits until the library is loaded. Page errors are collected in
+// page.problems so a test can insist there were none.
+export async function openPage(browser, server, query = '') {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.problems.push(`console error: ${message.text()}`);
+  });
+  await page.goto(`${server.url}${query}`);
+  await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
+  return page;
+}
+
+// The rows of the received-messages table as plain objects.
+export async function listedMessages(page) {
+  return page.$$eval('#messages tbody tr', (rows) =>
+    rows.map((row) => {
+      const value = (name) => Number(row.querySelector(`td.${name}`).dataset.value);
+      return {
+        text: row.dataset.text,
+        checksum: row.dataset.checksum,
+        from: row.querySelector('td.from').textContent,
+        band: row.querySelector('td.band').textContent,
+        confidence: value('confidence'),
+        corrected: value('corrected'),
+        levelDb: value('level'),
+        volumeDb: value('volume'),
+        shown: row.textContent,
+      };
+    }),
+  );
+}
+
+// Waits until a message with text is listed and returns it.
+export async function waitForMessage(page, text, timeout = 15000) {
+  await page.waitForSelector(`#messages tbody tr[data-text="${text}"]`, { timeout });
+  return (await listedMessages(page)).find((m) => m.text === text);
+}
+
+export async function artefactPath(name) {
+  const dir = env('ZORAVEL_WEB_ARTEFACTS');
+  await mkdir(dir, { recursive: true });
+  return join(dir, name);
+}

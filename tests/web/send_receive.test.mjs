@@ -1,0 +1,96 @@
+// The send side of the page: the live text check, Play through an in-page loopback into the
+// receiver, and the WAV download decoded again by the page, at both on-air rates.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { serve, launch, openPage, waitForMessage, listedMessages, artefactPath } from './PageHarness.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await serve(process.env.ZORAVEL_WEB_SITE);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const TEXT_CASES = [
+  { text: 'hello1234', ok: true, says: /ready/i },
+  { text: 'HELLO1234', ok: true, says: /ready/i },
+  { text: 'hello12w4', ok: false, says: /"w" at position 8/ },
+  { text: 'hello 234', ok: false, says: /a space at position 6/ },
+  { text: 'hellö1234', ok: false, says: /"ö" at position 5/ },
+  { text: 'hello123', ok: false, says: /too short: 8 of 9/i },
+  { text: 'hello12345', ok: false, says: /too long: 10/i },
+  { text: '', ok: false, says: /type 9 characters/i },
+];
+
+test('the text is checked as it is typed, and a refused text cannot be sent', async () => {
+  const page = await openPage(browser, server);
+  for (const { text, ok, says } of TEXT_CASES) {
+    await page.fill('#message', '');
+    await page.locator('#message').pressSequentially(text);
+    const shown = await page.textContent('#text-check');
+    assert.match(shown, says, `text "${text}"`);
+    assert.equal(await page.getAttribute('#text-check', 'role'), ok ? 'status' : 'alert', `text "${text}"`);
+    assert.equal(await page.isDisabled('#play'), !ok, `Play for "${text}"`);
+    assert.equal(await page.isDisabled('#download'), !ok, `Download for "${text}"`);
+  }
+  // Enter in the field submits the form: a refused text must still not be played.
+  await page.fill('#message', 'hello12w4');
+  await page.press('#message', 'Enter');
+  assert.equal(await page.textContent('#send-status'), '');
+  assert.deepEqual(page.problems, []);
+});
+
+for (const rate of [44100, 48000]) {
+  test(`Play into the loopback at ${rate} Hz lists the message with its figures`, async () => {
+    const page = await openPage(browser, server, `?rate=${rate}`);
+    assert.equal(await page.getAttribute('#rate-line', 'data-rate'), String(rate));
+    assert.match(await page.textContent('#rate-line'), new RegExp(`gave ${rate} Hz`));
+    await page.fill('#message', '');
+    await page.locator('#message').pressSequentially('hello1234');
+    await page.check('#loopback');
+    await page.click('#play');
+    const message = await waitForMessage(page, 'hello1234');
+    assert.equal(message.checksum, 'ok');
+    assert.equal(message.band, 'audible');
+    assert.equal(message.from, 'loopback');
+    assert.equal(message.corrected, 0, 'a clean loopback needs no correction');
+    assert.ok(message.confidence > 0.5 && message.confidence <= 1, `confidence ${message.confidence}`);
+    assert.ok(Number.isFinite(message.levelDb) && message.levelDb > 0, `level ${message.levelDb}`);
+    assert.ok(Number.isFinite(message.volumeDb), `volume ${message.volumeDb}`);
+    assert.equal((await listedMessages(page)).length, 1, 'one message played, one listed');
+    if (rate === 48000) {
+      await page.screenshot({ path: await artefactPath('web-page-after-loopback.png'), fullPage: true });
+    }
+    assert.deepEqual(page.problems, []);
+  });
+}
+
+for (const { rate, mode, band } of [
+  { rate: 44100, mode: 'audible', band: 'audible' },
+  { rate: 48000, mode: 'compression', band: 'compression' },
+]) {
+  test(`Download as WAV at ${rate} Hz (${mode}) gives a file the page decodes again`, async () => {
+    const page = await openPage(browser, server, `?rate=${rate}`);
+    await page.fill('#message', '0123456uv');
+    await page.selectOption('#send-mode', mode);
+    await page.selectOption('#receive-mode', mode);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    assert.equal(download.suggestedFilename(), `0123456uv-${mode}-${rate}.wav`);
+    const path = await artefactPath(`download-${mode}-${rate}.wav`);
+    await download.saveAs(path);
+    const bytes = await readFile(path);
+    assert.equal(bytes.toString('latin1', 0, 4), 'RIFF');
+    assert.equal(bytes.readUInt32LE(24), rate, 'sample rate in the header');
+    assert.equal(bytes.readUInt16LE(34), 16, 'bits per sample');
+    await page.setInputFiles('#file', path);
+    const message = await waitForMessage(page, '0123456uv');
+    assert.equal(message.checksum, 'ok');
+    assert.equal(message.band, band);
+    assert.deepEqual(page.problems, []);
+  });
+}
