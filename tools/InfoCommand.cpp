@@ -25,7 +25,9 @@ int InfoCommand::run(const InfoOptions &options) {
     if (mode.mode == ZORAVEL_MODE_CUSTOM) {
       std::printf("; now %g Hz, spacing %d", options.custom.baseHz, options.custom.spacing);
     }
-    std::printf(")\n");
+    std::printf(")\n               tones");
+    for (double tone : band.toneHz) std::printf(" %.1f", tone);
+    std::printf(" Hz\n");
   }
   return 0;
 }

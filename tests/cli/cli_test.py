@@ -454,7 +454,8 @@ class Info(unittest.TestCase):
         # rate, mode, lowest tone, top tone at its highest hop (Hz)
         cases = [(44100, 'audible', 3294.580, 9840.674), (44100, 'nonaudible', 17807.959, 20047.412),
                  (44100, 'compression', 13996.582, 15676.172), (44100, 'custom', 11993.994, 13673.584),
-                 (48000, 'audible', 3304.6875, 9304.6875 + 2 * 258.3984375)]
+                 (48000, 'audible', 3304.6875, 9304.6875 + 2 * 258.3984375),
+                 (48000, 'compression', 13992.1875, 13992.1875 + 8 * 187.5 + 2 * 64.599609375)]
         for rate, mode, low, high in cases:
             with self.subTest(rate=rate, mode=mode):
                 result = run('info', '--rate', rate)
@@ -464,6 +465,17 @@ class Info(unittest.TestCase):
                 self.assertIsNotNone(line, result.stdout)
                 self.assertAlmostEqual(float(line.group(1)), low, delta=0.06)
                 self.assertAlmostEqual(float(line.group(2)), high, delta=0.06)
+
+    def test_audible_tones(self):
+        result = run('info')
+        tones = re.search(r'^  audible .*\n +tones ([\d. ]+) Hz$', result.stdout, re.M)
+        self.assertIsNotNone(tones, result.stdout)
+        expected = [3294.580, 4048.242, 4801.904, 5555.566, 6309.229, 7062.891, 7816.553,
+                    8570.215, 9323.877]
+        got = [float(t) for t in tones.group(1).split()]
+        self.assertEqual(len(got), len(expected))
+        for g, e in zip(got, expected):
+            self.assertAlmostEqual(g, e, delta=0.06)
 
 
 if __name__ == '__main__':
