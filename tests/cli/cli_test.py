@@ -157,6 +157,43 @@ class RoundTrip(Workspace):
                 self.assertEqual([m['text'] for m in messages], ['m3l0d1e23'])
 
 
+class DamagedMessages(Workspace):
+    """Silenced symbol slots are corrected while the code can, and reported as failed after."""
+
+    def silence_slots(self, source, target, slots):
+        with wave.open(source, 'rb') as f:
+            params, data = f.getparams(), bytearray(f.readframes(f.getnframes()))
+        slot = int(44100 * SYMBOL_SECONDS)
+        for s in slots:
+            data[2 * s * slot:2 * (s + 1) * slot] = bytes(2 * slot)
+        with wave.open(target, 'wb') as f:
+            f.setparams(params)
+            f.writeframes(bytes(data))
+
+    def test_corrections_and_failures(self):
+        source = self.send('hvhvhvhvh', 'clean.wav', '--pcm16')
+        # silenced slots (2 to 10 carry the text), expected status, checksum held, corrected
+        cases = [([], 0, True, 0), ([3], 0, True, 1), ([2, 6], 0, True, 2),
+                 ([2, 3, 4, 5, 6, 7], 1, False, None)]
+        for slots, status, ok, corrected in cases:
+            with self.subTest(slots=slots):
+                damaged = self.path(f'damaged-{len(slots)}.wav')
+                self.silence_slots(source, damaged, slots)
+                messages = self.receive_json(damaged, '--mode', 'audible', expect_status=status)
+                self.assertEqual(len(messages), 1, messages)
+                self.assertEqual(messages[0]['checksum_ok'], ok)
+                if ok:
+                    self.assertEqual(messages[0]['text'], 'hvhvhvhvh')
+                    self.assertAlmostEqual(messages[0]['corrected_share'], corrected / 12,
+                                           places=3)
+                else:
+                    self.assertNotEqual(messages[0]['text'], 'hvhvhvhvh')
+                    result = run('receive', damaged, '--mode', 'audible')
+                    self.assertIn('checksum FAILED', result.stdout)
+                    self.assertEqual(result.stderr.strip(),
+                                     'zoravel: no message passed its checksum')
+
+
 class ResampledAndMixed(Workspace):
     """Files at other rates are resampled to the nearer supported rate, channels are mixed."""
 
