@@ -13,7 +13,7 @@ const LEAD_SECONDS = 0.2;
 const TAIL_SECONDS = 0.5;
 // How long the loopback receiver keeps listening after the playback ended, ms.
 const LOOPBACK_LINGER_MS = 1200;
-const FILE_CHUNK_SAMPLES = 2048;
+const FILE_CHUNK_SAMPLES = 1024;
 const SYMBOLS_AFTER_START = 18;
 
 const $ = (id) => document.getElementById(id);
@@ -131,11 +131,11 @@ async function play(event) {
   }
 }
 
+// The file is at the rate the page runs at, or at 48000 Hz when that is not an on-air rate.
 function download() {
-  const rate = audio.context.sampleRate;
-  const message = messageSamples(ON_AIR_RATES.includes(rate) ? rate : 48000);
+  const fileRate = ON_AIR_RATES.includes(audio.context.sampleRate) ? audio.context.sampleRate : 48000;
+  const message = messageSamples(fileRate);
   if (!message) return;
-  const fileRate = ON_AIR_RATES.includes(rate) ? rate : 48000;
   const blob = new Blob([encodeWav(message.padded, fileRate)], { type: 'audio/wav' });
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);

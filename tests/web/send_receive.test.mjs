@@ -45,9 +45,25 @@ test('the text is checked as it is typed, and a refused text cannot be sent', as
   assert.deepEqual(page.problems, []);
 });
 
-for (const rate of [44100, 48000]) {
-  test(`Play into the loopback at ${rate} Hz lists the message with its figures`, async () => {
-    const page = await openPage(browser, server, `?rate=${rate}`);
+test('choosing a sample rate reopens the audio at that rate and says so', async () => {
+  const page = await openPage(browser, server);
+  for (const rate of [44100, 48000, 44100]) {
+    await page.selectOption('#rate', String(rate));
+    await page.waitForSelector(`#rate-line[data-rate="${rate}"]`, { timeout: 5000 });
+    assert.match(await page.textContent('#rate-line'), new RegExp(`gave ${rate} Hz \\(asked for ${rate} Hz\\)`));
+  }
+  assert.deepEqual(page.problems, []);
+});
+
+// The rate comes from the address or from the page's own choice, which reopens the audio.
+for (const { rate, how } of [
+  { rate: 44100, how: 'choice' },
+  { rate: 48000, how: 'address' },
+]) {
+  test(`Play into the loopback at ${rate} Hz (${how}) lists the message with its figures`, async () => {
+    const page = await openPage(browser, server, how === 'address' ? `?rate=${rate}` : '');
+    if (how === 'choice') await page.selectOption('#rate', String(rate));
+    await page.waitForSelector(`#rate-line[data-rate="${rate}"]`, { timeout: 5000 });
     assert.equal(await page.getAttribute('#rate-line', 'data-rate'), String(rate));
     assert.match(await page.textContent('#rate-line'), new RegExp(`gave ${rate} Hz`));
     await page.fill('#message', '');
