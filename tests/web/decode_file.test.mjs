@@ -42,7 +42,13 @@ async function variant(name, make) {
 
 const FILE_CASES = [
   { name: 'two-messages-44100.wav', how: 'choose', path: () => join(WAVS, 'two-messages-44100.wav'), rate: 44100 },
-  { name: 'two-messages-48000.wav', how: 'drop', path: () => join(WAVS, 'two-messages-48000.wav'), rate: 48000 },
+  {
+    name: 'two-messages-48000.wav',
+    how: 'drop',
+    path: () => join(WAVS, 'two-messages-48000.wav'),
+    rate: 48000,
+    listen: 'all',
+  },
   {
     name: 'stereo-float32.wav',
     how: 'choose',
@@ -88,6 +94,8 @@ for (const c of FILE_CASES) {
   test(`${c.how === 'drop' ? 'dropping' : 'choosing'} ${c.name} lists both of its messages`, async () => {
     const page = await openPage(browser, server);
     const path = await c.path();
+    const listen = c.listen ?? 'audible';
+    await page.selectOption('#receive-mode', listen);
     if (c.how === 'drop') await drop(page, path, c.name);
     else await page.setInputFiles('#file', path);
     await page.waitForFunction(
@@ -102,11 +110,13 @@ for (const c of FILE_CASES) {
     for (const m of messages) {
       assert.equal(m.checksum, 'ok', m.text);
       assert.equal(m.from, c.name);
+      assert.equal(m.band, 'audible', `${m.text} band`);
       assert.ok(m.confidence > 0 && m.confidence <= 1, `${m.text} confidence ${m.confidence}`);
       assert.ok(Number.isFinite(m.levelDb), `${m.text} level ${m.levelDb}`);
     }
     const status = await page.textContent('#receive-status');
     assert.match(status, new RegExp(c.rate === 32000 ? 'resampled from 32000 Hz' : `at ${c.rate} Hz`));
+    assert.match(status, new RegExp(`listening for ${listen}`));
     if (c.name === 'two-messages-44100.wav') {
       await page.screenshot({ path: await artefactPath('web-page-after-decode.png'), fullPage: true });
     }
