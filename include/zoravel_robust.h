@@ -1,0 +1,84 @@
+/*
+ * Zoravel robust receiver: a second receiver for the same on-air messages that hears weaker and
+ * slightly mis-clocked audio than the decoder behind ZORAVEL_DecodeAudioBuffer, and tells apart a
+ * message it is sure of (the strict verdict) from one whose checksum merely holds.
+ *
+ * It has its own handle, independent of the handles of zoravel.h and of the process-wide tone-plan
+ * values they recompute (the custom plan's base frequency and spacing are read once, at creation).
+ * Every call runs on the caller's thread; a handle is used by one thread at a time.
+ *
+ * Typical use:
+ *     void *r = ZORAVEL_RobustCreate(ZORAVEL_MODE_AUDIBLE, 44100.0f);
+ *     if (ZORAVEL_RobustDecodeAudioBuffer(captured, count, r) > 0) {
+ *       char text[10];
+ *       while (ZORAVEL_RobustGetMessage(text, r) != 0)
+ *         if (ZORAVEL_RobustGetStrictValid(r)) use(text);
+ *     }
+ *     ZORAVEL_RobustDestroy(r);
+ *
+ * A message is reported about 2.2 s after its start (the frame plus a speed allowance). Null handles
+ * are ignored: counts 0, verdicts 0, figures 0.0, band -1.
+ */
+#ifndef ZORAVEL_ROBUST_H
+#define ZORAVEL_ROBUST_H
+
+#include <stdint.h>
+
+#include "zoravel.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Creates a robust receiver for mode (ZORAVEL_MODE_*; ZORAVEL_MODE_ALL listens on the audible,
+ * non-audible and compression plans) at sampleRate in Hz. Speed errors of up to 1 % either way
+ * are searched. NULL for an unknown mode, a rate at which no band of the mode fits below half the
+ * rate, or a lack of memory. */
+ZORAVEL_API void *ZORAVEL_RobustCreate(int mode, float sampleRate);
+
+/* Destroys the receiver. NULL is ignored. */
+ZORAVEL_API void ZORAVEL_RobustDestroy(void *robust);
+
+/* Forgets all audio and every message waiting. Returns 0. */
+ZORAVEL_API int ZORAVEL_RobustReset(void *robust);
+
+/* Feeds count samples (any count; copied at once) and returns the number of messages waiting to be
+ * fetched (at most 16: older ones give way). NULL samples or a negative count feed nothing. */
+ZORAVEL_API int ZORAVEL_RobustDecodeAudioBuffer(const float *samples, int count, void *robust);
+
+/* Fetches the oldest waiting message: writes its nine characters and a zero (10 bytes) into out
+ * and makes it the current message for the getters below. Returns 9 when its checksum holds, -9
+ * when a message start was clearly heard but no codeword found (the text is the best guess), and
+ * 0 when no message waits (out then gets 10 zero bytes; the getters keep the previous message). */
+ZORAVEL_API int ZORAVEL_RobustGetMessage(char *out, void *robust);
+
+/* 1 when the current message passes the strict verdict: its checksum holds and the slot energies
+ * back its codeword clearly (wrong texts pass it far more rarely than the checksum alone). */
+ZORAVEL_API int ZORAVEL_RobustGetStrictValid(void *robust);
+
+/* 1 when a codeword was found and its checksum holds. */
+ZORAVEL_API int ZORAVEL_RobustGetChecksumValid(void *robust);
+
+/* Confidence of the current message, 0 to 1. */
+ZORAVEL_API float ZORAVEL_RobustGetConfidence(void *robust);
+
+/* Level of the codeword's tones over the noise level, in dB (about the tone SNR per slot). */
+ZORAVEL_API float ZORAVEL_RobustGetMargin(void *robust);
+
+/* Symbol slots where the code overruled the strongest tone pair (0 to 18). */
+ZORAVEL_API int ZORAVEL_RobustGetCorrected(void *robust);
+
+/* The plan the message arrived on: 0 audible, 1 non-audible, 2 compression, 3 custom. */
+ZORAVEL_API int ZORAVEL_RobustGetBand(void *robust);
+
+/* Sample, counted from creation or the last reset, at which the message's first slot begins. */
+ZORAVEL_API int64_t ZORAVEL_RobustGetStartSample(void *robust);
+
+/* Speed of the sender against the receiver: received frequency / sent frequency (1.0 exact). */
+ZORAVEL_API float ZORAVEL_RobustGetSpeed(void *robust);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZORAVEL_ROBUST_H */

@@ -1,0 +1,29 @@
+// The tone plans a robust receiver listens to for a mode and sample rate, as the transmitter
+// sends them: nine tone frequencies and the hop step, all in Hz, with no receiver-side rounding.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "plan/TonePlan.h"
+
+namespace ZORAVEL {
+
+struct RobustBand {
+  PlanKind kind;
+  std::array<float, 9> tones;  // Hz, tone 0 to tone 8 without hop
+  float hopStep;               // Hz, added once per hop index
+};
+
+constexpr int32_t maxRobustBands = 3;
+
+// Analysis length a handle configured at this rate uses: it fixes the transmitter's grid.
+int32_t robustFftSize(float sampleRate);
+
+// The bands of mode (ZORAVEL_MODE_*) at sampleRate, with the tone-plan units of that rate's
+// analysis length and the process-wide custom values as they stand. Bands whose hopped top tone
+// at 1 % above nominal would reach half the sample rate are left out. Returns how many bands were
+// written to out (0 for an unknown mode or a rate that carries none).
+int32_t robustBands(int mode, float sampleRate, std::array<RobustBand, maxRobustBands> &out);
+
+}  // namespace ZORAVEL

@@ -1,0 +1,353 @@
+#include "robust/RobustReceiver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "encoder/SlotTiming.h"
+#include "plan/Alphabet.h"
+#include "plan/TonePlan.h"
+#include "robust/ToneBank.h"
+
+namespace ZORAVEL {
+
+namespace {
+constexpr int32_t frameSlotCount = 20;
+constexpr double alignSpeedReach = 0.012;  // speeds searched either side of 1
+
+// Marker spectra are zero-padded to four times a slot or more, for a fine grid of speeds.
+int32_t fineLengthFor(int32_t slotLength) {
+  int32_t n = 4;
+  while (n < 4 * slotLength) n *= 2;
+  return n;
+}
+}  // namespace
+
+std::unique_ptr<RobustReceiver> RobustReceiver::create(int mode, float sampleRate) {
+  std::array<RobustBand, maxRobustBands> bands{};
+  const int32_t count = robustBands(mode, sampleRate, bands);
+  if (count == 0 || slotTiming(sampleRate).length < 64) return nullptr;
+  return std::make_unique<RobustReceiver>(sampleRate, bands, count);
+}
+
+RobustReceiver::RobustReceiver(float sampleRate, const std::array<RobustBand, maxRobustBands> &bands,
+                               int32_t bandCount)
+    : sampleRate_(sampleRate),
+      bands_(bands),
+      bandCount_(bandCount),
+      slotLength_(slotTiming(sampleRate).length),
+      rise_(slotTiming(sampleRate).rise),
+      fall_(slotTiming(sampleRate).fall),
+      gap_(slotTiming(sampleRate).gap),
+      // A frame at the slowest speed, the detector's delay and the alignment reach, with room.
+      history_(slotLength_ * 32),
+      detector_(sampleRate, bands.data(), bandCount, detectionThreshold),
+      tick_(static_cast<size_t>(detector_.tickLength())),
+      scratch_(static_cast<size_t>(slotLength_ * 3)),
+      fineFft_(fineLengthFor(slotLength_)),
+      fineFrame_(static_cast<size_t>(fineFft_.size()), 0.0f) {
+  const size_t span = static_cast<size_t>(slotLength_ * 3);
+  for (auto &tone : prefix_)
+    for (auto &p : tone) p.assign(span + 1, 0.0);
+  for (auto &p : finePower_) p.assign(static_cast<size_t>(fineFft_.size() / 2 + 1), 0.0f);
+  // The finest speed grid belongs to the band whose second marker tone is lowest.
+  float lowest = bands_[0].tones[2];
+  for (int32_t b = 1; b < bandCount_; ++b) lowest = std::min(lowest, bands_[b].tones[2]);
+  const double finest = 0.25 * (sampleRate_ / fineFft_.size()) / lowest;
+  speedValues_.assign(2 * static_cast<size_t>(std::ceil(alignSpeedReach / finest)) + 1, 0.0);
+}
+
+void RobustReceiver::reset() {
+  history_.clear();
+  detector_.clear();
+  pendingCount_ = 0;
+  suppressedUntil_ = -1;
+  queueHead_ = queued_ = 0;
+}
+
+int32_t RobustReceiver::feed(const float *samples, int32_t count) {
+  if (samples == nullptr || count < 0) count = 0;
+  const int32_t tick = detector_.tickLength();
+  int32_t done = 0;
+  while (done < count) {
+    // Ticks fall on fixed sample numbers, so the block sizes never change what is found.
+    const int64_t tickEnd = (history_.written() / tick + 1) * tick;
+    const int32_t take =
+        static_cast<int32_t>(std::min<int64_t>(count - done, tickEnd - history_.written()));
+    history_.append(samples + done, take);
+    done += take;
+    if (history_.written() == tickEnd) processTick();
+  }
+  return queued_;
+}
+
+bool RobustReceiver::next(RobustMessage &out) {
+  if (queued_ == 0) return false;
+  out = queue_[queueHead_];
+  queueHead_ = (queueHead_ + 1) % queueCapacity;
+  --queued_;
+  return true;
+}
+
+void RobustReceiver::push(const RobustMessage &message) {
+  if (queued_ == queueCapacity) {
+    queueHead_ = (queueHead_ + 1) % queueCapacity;
+    --queued_;
+  }
+  queue_[(queueHead_ + queued_) % queueCapacity] = message;
+  ++queued_;
+}
+
+void RobustReceiver::processTick() {
+  const int32_t tick = detector_.tickLength();
+  history_.copy(history_.written() - tick, tick, tick_.data());
+  MarkerCandidate candidate{};
+  if (detector_.addTick(tick_.data(), candidate)) offer(candidate);
+  decodeReady();
+}
+
+void RobustReceiver::offer(const MarkerCandidate &candidate) {
+  if (candidate.start < suppressedUntil_) return;
+  // One candidate per slot's reach: the strongest start of a cluster stands for it.
+  for (int32_t i = 0; i < pendingCount_; ++i) {
+    MarkerCandidate &p = pending_[i];
+    if (std::llabs(p.start - candidate.start) <= slotLength_) {
+      if (candidate.score > p.score) p = candidate;
+      return;
+    }
+  }
+  if (pendingCount_ < pendingCapacity) {
+    pending_[pendingCount_++] = candidate;
+    return;
+  }
+  int32_t weakest = 0;
+  for (int32_t i = 1; i < pendingCount_; ++i)
+    if (pending_[i].score < pending_[weakest].score) weakest = i;
+  if (pending_[weakest].score < candidate.score) pending_[weakest] = candidate;
+}
+
+void RobustReceiver::decodeReady() {
+  for (;;) {
+    // Earliest start first, once its whole frame (at the slowest speed searched) has arrived.
+    int32_t chosen = -1;
+    for (int32_t i = 0; i < pendingCount_; ++i) {
+      const MarkerCandidate &p = pending_[i];
+      const double slowest = p.speed - alignSpeedReach - 0.001;
+      const int64_t ready = p.start + static_cast<int64_t>(
+                                          std::ceil(frameSlotCount * slotLength_ / slowest)) +
+                            2 * detector_.tickLength();
+      if (ready <= history_.written() && (chosen < 0 || p.start < pending_[chosen].start))
+        chosen = i;
+    }
+    if (chosen < 0) return;
+    const MarkerCandidate candidate = pending_[chosen];
+    pending_[chosen] = pending_[--pendingCount_];
+    if (candidate.start < suppressedUntil_) continue;
+    decodeCandidate(candidate);
+  }
+}
+
+double RobustReceiver::envelopeSum(int32_t which, double from, double rise, double full,
+                                    double fall, int64_t origin) const {
+  // Sum of the demodulated tone weighted by a trapezoid (rising over rise samples, flat over full,
+  // falling over fall), from the prefix sums of d(k) and of k d(k): no loop over samples.
+  const std::vector<double> &p0 = prefix_[which][0], &p1 = prefix_[which][1];
+  const std::vector<double> &q0 = prefix_[which][2], &q1 = prefix_[which][3];
+  const int64_t last = static_cast<int64_t>(p0.size()) - 1;
+  auto at = [&](double x) { return std::clamp<int64_t>(std::llround(x) - origin, 0, last); };
+  const int64_t a = at(from), b = at(from + rise), c = at(from + rise + full),
+                d = at(from + rise + full + fall);
+  double re = 0.0, im = 0.0;
+  auto ramp = [&](int64_t lo, int64_t hi, bool up) {
+    if (hi <= lo) return;
+    const double sr = p0[hi] - p0[lo], si = p1[hi] - p1[lo];
+    const double mr = q0[hi] - q0[lo] - lo * sr, mi = q1[hi] - q1[lo] - lo * si;
+    const double len = static_cast<double>(hi - lo);
+    re += up ? mr / len : sr - mr / len;
+    im += up ? mi / len : si - mi / len;
+  };
+  ramp(a, b, true);
+  if (c > b) {
+    re += p0[c] - p0[b];
+    im += p1[c] - p1[b];
+  }
+  ramp(c, d, false);
+  return re * re + im * im;
+}
+
+void RobustReceiver::markerSpectrum(int64_t first, int32_t count, std::vector<float> &power) {
+  const int32_t n = fineFft_.size();
+  count = std::min(count, n);
+  history_.copy(first, count, fineFrame_.data());
+  for (int32_t k = 0; k < count; ++k)
+    fineFrame_[k] *= static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * (k + 0.5) / count));
+  std::fill(fineFrame_.begin() + count, fineFrame_.end(), 0.0f);
+  fineFft_.transform(fineFrame_.data());
+  power[0] = fineFrame_[0] * fineFrame_[0];
+  power[n / 2] = fineFrame_[1] * fineFrame_[1];
+  for (int32_t k = 1; k < n / 2; ++k)
+    power[k] = fineFrame_[2 * k] * fineFrame_[2 * k] + fineFrame_[2 * k + 1] * fineFrame_[2 * k + 1];
+}
+
+RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate) {
+  const int32_t tick = detector_.tickLength();
+  const RobustBand &band = bands_[candidate.band];
+  const double n = slotLength_;
+
+  // Speed: where the two marker tones peak in finely resolved spectra of their slots, taken well
+  // inside the slots so that a start wrong by a tick still reads one tone only.
+  const int64_t s0 = candidate.start + rise_ + tick;
+  const int64_t s1 = candidate.start + slotLength_ + rise_ + tick;
+  const int32_t len0 = slotLength_ - rise_ - gap_ - 2 * tick;
+  const int32_t len1 = slotLength_ - rise_ - gap_ - fall_ - 2 * tick;
+  markerSpectrum(s0, len0, finePower_[0]);
+  markerSpectrum(s1, len1, finePower_[1]);
+  const double binWidth = sampleRate_ / fineFft_.size();
+  auto interpolated = [&](const std::vector<float> &p, double hz) {
+    const double x = hz / binWidth;
+    const int64_t i = static_cast<int64_t>(std::floor(x));
+    if (i < 0 || i + 1 >= static_cast<int64_t>(p.size())) return 0.0;
+    const double t = x - i;
+    return p[i] * (1.0 - t) + p[i + 1] * t;
+  };
+  const double speedStep = 0.25 * binWidth / band.tones[2];
+  const int32_t steps = std::min(static_cast<int32_t>(std::ceil(alignSpeedReach / speedStep)),
+                                 static_cast<int32_t>(speedValues_.size() - 1) / 2);
+  int32_t best = 0;
+  for (int32_t i = 0; i <= 2 * steps; ++i) {
+    const double s = 1.0 + (i - steps) * speedStep;
+    speedValues_[i] = interpolated(finePower_[0], band.tones[0] * s) +
+                      interpolated(finePower_[1], band.tones[2] * s);
+    if (speedValues_[i] > speedValues_[best]) best = i;
+  }
+  double speed = 1.0 + (best - steps) * speedStep;
+  if (best > 0 && best < 2 * steps && speedValues_[best - 1] > 0.0 && speedValues_[best + 1] > 0.0) {
+    // Vertex of the parabola through the log powers around the peak.
+    const double l = std::log(speedValues_[best - 1]), c = std::log(speedValues_[best]),
+                 r = std::log(speedValues_[best + 1]);
+    const double denominator = l - 2.0 * c + r;
+    if (denominator < 0.0) speed += std::clamp(0.5 * (l - r) / denominator, -0.5, 0.5) * speedStep;
+  }
+
+  // Start: the two marker tones demodulated at that speed, correlated with their envelopes.
+  const int64_t origin = candidate.start - 3 * tick - 2;
+  const int32_t span = static_cast<int32_t>(prefix_[0][0].size()) - 1;
+  history_.copy(origin, span, scratch_.data());
+  for (int32_t which = 0; which < 2; ++which) {
+    const double omega = 2.0 * M_PI * band.tones[which == 0 ? 0 : 2] * speed / sampleRate_;
+    const double stepRe = std::cos(omega), stepIm = -std::sin(omega);
+    double phRe = 1.0, phIm = 0.0, sr = 0.0, si = 0.0, mr = 0.0, mi = 0.0;
+    std::array<std::vector<double>, 4> &p = prefix_[which];
+    p[0][0] = p[1][0] = p[2][0] = p[3][0] = 0.0;
+    for (int32_t k = 0; k < span; ++k) {
+      const double x = scratch_[k];
+      sr += x * phRe;
+      si += x * phIm;
+      mr += k * x * phRe;
+      mi += k * x * phIm;
+      p[0][k + 1] = sr;
+      p[1][k + 1] = si;
+      p[2][k + 1] = mr;
+      p[3][k + 1] = mi;
+      const double re = phRe * stepRe - phIm * stepIm;
+      phIm = phRe * stepIm + phIm * stepRe;
+      phRe = re;
+      if ((k & 255) == 255) {  // keep the phasor on the unit circle
+        const double norm = 1.0 / std::sqrt(phRe * phRe + phIm * phIm);
+        phRe *= norm;
+        phIm *= norm;
+      }
+    }
+  }
+  const double a = rise_ / speed, g = gap_ / speed, r = fall_ / speed, len = n / speed;
+  auto energyAt = [&](double start) {
+    return envelopeSum(0, start, a, len - a - g, g, origin) +
+           envelopeSum(1, start + len, a, len - a - g - r, r, origin);
+  };
+  const int32_t coarse = std::max(1, tick / 32);
+  double bestStart = static_cast<double>(candidate.start), bestEnergy = -1.0;
+  // The detector scores a start a few ticks either way almost alike.
+  for (int32_t shift = -3 * tick; shift <= 3 * tick; shift += coarse) {
+    const double e = energyAt(static_cast<double>(candidate.start + shift));
+    if (e > bestEnergy) {
+      bestEnergy = e;
+      bestStart = static_cast<double>(candidate.start + shift);
+    }
+  }
+  const double around = bestStart;
+  for (int32_t shift = -coarse; shift <= coarse; ++shift) {
+    const double e = energyAt(around + shift);
+    if (e > bestEnergy) {
+      bestEnergy = e;
+      bestStart = around + shift;
+    }
+  }
+  return {bestStart, speed};
+}
+
+void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEnergies &out) {
+  const RobustBand &band = bands_[bandIndex];
+  const double guard = std::max(2, detector_.tickLength() / 16);
+  double cycles[27];
+  float energy[27];
+  for (int32_t j = 2; j < frameSlotCount; ++j) {
+    const int32_t hop = hopIndex(j);
+    // The slot's tones first, then the same tones at the two other hop indices, which are silent
+    // in this slot and tell the noise level.
+    int32_t n = 0;
+    for (int32_t h = 0; h < 3; ++h) {
+      const int32_t index = (hop + h) % 3;
+      for (int32_t k = 0; k < 9; ++k)
+        cycles[n++] = (band.tones[k] + index * band.hopStep) * a.speed / sampleRate_;
+    }
+    const double from = a.start + (j * slotLength_ + rise_) / a.speed + guard;
+    const double to = a.start + ((j + 1) * slotLength_ - gap_ - fall_) / a.speed - guard;
+    const int64_t first = std::llround(from);
+    const int32_t count = static_cast<int32_t>(
+        std::clamp<int64_t>(std::llround(to) - first, 1, static_cast<int64_t>(scratch_.size())));
+    history_.copy(first, count, scratch_.data());
+    ToneBank::energies(scratch_.data(), count, cycles, 27, energy);
+    double noise = 0.0, peak = 0.0;
+    for (int32_t k = 9; k < 27; ++k) noise += energy[k];
+    noise /= 18.0;
+    for (int32_t k = 0; k < 9; ++k) peak = std::max(peak, static_cast<double>(energy[k]));
+    noise = std::max({noise, peak * 1e-9, 1e-30});
+    for (int32_t k = 0; k < 9; ++k) out[j - 2][k] = static_cast<float>(energy[k] / noise);
+  }
+}
+
+void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
+  const Alignment a = align(candidate);
+  SlotEnergies energies{};
+  measureSlots(a, candidate.band, energies);
+  const SoftResult result = softDecoder_.decode(energies);
+  if (!result.found && candidate.score < reportThreshold) return;
+
+  RobustMessage message;
+  for (int32_t i = 0; i < 9; ++i) message.text[i] = symbolToChar(result.word[i + 2]);
+  message.text[9] = '\0';
+  message.checksumValid = result.found;
+  message.margin = 10.0f * std::log10(std::max(result.toneLevel - 1.0f, 1e-3f));
+  message.corrected = result.corrected;
+  message.strictValid = result.found && message.margin >= strictMinMarginDb &&
+                        result.corrected <= strictMaxCorrected;
+  const float level = std::clamp(message.margin / 15.0f, 0.0f, 1.0f);
+  message.confidence =
+      result.found ? level * static_cast<float>(robustDataSlots - result.corrected) /
+                         robustDataSlots
+                   : 0.0f;
+  message.band = static_cast<int32_t>(bands_[candidate.band].kind);
+  message.startSample = std::llround(a.start);
+  message.speed = static_cast<float>(a.speed);
+  push(message);
+  if (result.found) {
+    // The rest of this frame cannot start another message.
+    suppressedUntil_ =
+        message.startSample + static_cast<int64_t>((frameSlotCount - 1) * slotLength_ / a.speed);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < pendingCount_; ++i)
+      if (pending_[i].start >= suppressedUntil_) pending_[kept++] = pending_[i];
+    pendingCount_ = kept;
+  }
+}
+
+}  // namespace ZORAVEL

@@ -1,0 +1,93 @@
+// A receiver for the same on-air format as the exact decoders that hears more: markers found by
+// correlation against the noise level, soft slot metrics measured at the exact tone frequencies,
+// errors-and-erasures decoding, a search over small speed errors, and a strict verdict beside the
+// checksum. It streams: every buffer is made at construction and the look-back is bounded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/RealFft.h"
+#include "robust/MarkerDetector.h"
+#include "robust/RobustBands.h"
+#include "robust/RobustMessage.h"
+#include "robust/SampleHistory.h"
+#include "robust/SoftDecoder.h"
+
+namespace ZORAVEL {
+
+class RobustReceiver {
+ public:
+  static constexpr int32_t queueCapacity = 16;  // messages waiting; the oldest give way
+  static constexpr int32_t pendingCapacity = 8;  // candidate starts waiting for their audio
+
+  // A receiver for mode (ZORAVEL_MODE_*) at sampleRate in Hz; null when the mode is unknown or
+  // no band of it fits below half the rate.
+  static std::unique_ptr<RobustReceiver> create(int mode, float sampleRate);
+  RobustReceiver(float sampleRate, const std::array<RobustBand, maxRobustBands> &bands,
+                 int32_t bandCount);
+
+  // Takes count samples (any count; null or negative counts as none) and returns the number of
+  // messages waiting to be fetched.
+  int32_t feed(const float *samples, int32_t count);
+  // Moves the oldest waiting message to out; false when none waits.
+  bool next(RobustMessage &out);
+  int32_t waiting() const { return queued_; }
+  // Forgets all audio, candidates and waiting messages.
+  void reset();
+
+  float sampleRate() const { return sampleRate_; }
+  int32_t bandCount() const { return bandCount_; }
+  const RobustBand &band(int32_t i) const { return bands_[i]; }
+
+  // Thresholds of the verdicts (tuned on the channel suite; see docs/robust-receiver.md).
+  static constexpr float detectionThreshold = 1.0f;   // noise levels, per marker tone and tick
+  static constexpr float reportThreshold = 12.0f;     // undecodable starts this clear are reported
+  static constexpr float strictMinMarginDb = 3.0f;    // codeword tones over noise, dB
+  static constexpr int32_t strictMaxCorrected = 6;    // slots overruled by the code
+
+ private:
+  struct Alignment {
+    double start;  // sample of slot 0's first sample
+    double speed;
+  };
+
+  void processTick();
+  void offer(const MarkerCandidate &candidate);
+  void decodeReady();
+  void decodeCandidate(const MarkerCandidate &candidate);
+  Alignment align(const MarkerCandidate &candidate);
+  // Energy of marker tone which (0: tone 0, 1: tone 2) weighted by a trapezoid envelope starting
+  // at sample from, read from the prefix sums of its demodulated samples (which begin at origin).
+  double envelopeSum(int32_t which, double from, double rise, double full, double fall,
+                     int64_t origin) const;
+  // Power spectrum of count samples from first (Hann window, zero-padded) into power.
+  void markerSpectrum(int64_t first, int32_t count, std::vector<float> &power);
+  void measureSlots(const Alignment &a, int32_t band, SlotEnergies &out);
+  void push(const RobustMessage &message);
+
+  float sampleRate_;
+  std::array<RobustBand, maxRobustBands> bands_;
+  int32_t bandCount_;
+  int32_t slotLength_, rise_, fall_, gap_;  // samples
+  SampleHistory history_;
+  MarkerDetector detector_;
+  SoftDecoder softDecoder_;
+  std::vector<float> tick_;
+  std::vector<float> scratch_;                       // samples of one stretch being measured
+  RealFft fineFft_;
+  std::vector<float> fineFrame_;
+  std::array<std::vector<float>, 2> finePower_;
+  std::vector<double> speedValues_;  // marker power over the grid of speeds
+  // Per marker tone: prefix sums of the demodulated samples d(k) (real, imaginary) and of k d(k).
+  std::array<std::array<std::vector<double>, 4>, 2> prefix_;
+  std::array<MarkerCandidate, pendingCapacity> pending_{};
+  int32_t pendingCount_ = 0;
+  int64_t suppressedUntil_ = -1;  // candidates starting before this lie inside a found message
+  std::array<RobustMessage, queueCapacity> queue_{};
+  int32_t queueHead_ = 0, queued_ = 0;
+};
+
+}  // namespace ZORAVEL

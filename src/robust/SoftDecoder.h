@@ -1,0 +1,41 @@
+// Turns the soft metrics of the 18 slots after the markers into a message: hard decisions with
+// their reliabilities, then generalised minimum-distance decoding (the hard word, then the word
+// with its 1, 2, ... 8 least reliable symbols erased). Of the codewords found whose checksum
+// holds, the one the slot energies favour most is kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "robust/ErasureDecoder.h"
+
+namespace ZORAVEL {
+
+constexpr int32_t robustDataSlots = 18;  // frame positions 2 to 19
+
+// Normalised energy of each tone in each slot: energy / noise level, 1 on average in noise.
+using SlotEnergies = std::array<std::array<float, 9>, robustDataSlots>;
+
+struct SoftResult {
+  bool found = false;  // a codeword whose checksum holds
+  std::array<int32_t, ErasureDecoder::wordLength> word{};  // decided frame (hard word if none)
+  int32_t corrected = 0;     // slots where the codeword differs from the hard decision
+  int32_t erased = 0;        // erasures of the decoding that gave it
+  float codewordScore = 0;   // sum over slots of the pair metric of the codeword's symbols
+  float hardScore = 0;       // the same for the hard decisions (the largest possible)
+  float toneLevel = 0;       // mean normalised energy of the codeword's tones
+  float weakestMargin = 0;   // least (codeword pair metric - best other pair metric) over slots
+};
+
+class SoftDecoder {
+ public:
+  SoftResult decode(const SlotEnergies &energies) const;
+
+  // Pair metric of symbol s in a slot: the sum of its two tones' normalised energies.
+  static float pairMetric(const std::array<float, 9> &slot, int32_t symbol);
+
+ private:
+  ErasureDecoder erasure_;
+};
+
+}  // namespace ZORAVEL

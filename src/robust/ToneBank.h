@@ -1,0 +1,21 @@
+// Energies of a set of tones over one stretch of samples, each measured at its exact frequency
+// (a Goertzel recursion per tone), for the soft metrics of the symbol slots and the markers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ZORAVEL {
+
+class ToneBank {
+ public:
+  static constexpr int32_t maxTones = 32;
+
+  // Energy of each frequency (cycles per sample, 0 to 0.5) over samples[0..count-1], as
+  // |sum x[n] e^(-i 2 pi f n)|^2 / count: white noise of variance v gives v on average, a sine
+  // of amplitude a on the frequency gives a^2 count / 4.
+  static void energies(const float *samples, int32_t count, const double *cyclesPerSample,
+                       int32_t toneCount, float *out);
+};
+
+}  // namespace ZORAVEL

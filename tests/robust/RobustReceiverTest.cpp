@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RobustTestSupport.h"
+#include "robust/RobustReceiver.h"
+#include "zoravel.h"
+
+namespace ZORAVEL {
+namespace {
+
+using namespace robust_test;
+
+struct Case {
+  int mode;        // ZORAVEL_MODE_* of the receiver
+  PlanKind sent;   // plan of the transmitter
+  float rate;      // Hz
+};
+
+const Case kCases[] = {
+    {ZORAVEL_MODE_AUDIBLE, PlanKind::Audible, 44100},
+    {ZORAVEL_MODE_AUDIBLE, PlanKind::Audible, 48000},
+    {ZORAVEL_MODE_NONAUDIBLE, PlanKind::NonAudible, 44100},
+    {ZORAVEL_MODE_NONAUDIBLE, PlanKind::NonAudible, 48000},
+    {ZORAVEL_MODE_COMPRESSION, PlanKind::Compression, 44100},
+    {ZORAVEL_MODE_COMPRESSION, PlanKind::Compression, 48000},
+    {ZORAVEL_MODE_CUSTOM, PlanKind::Custom, 44100},
+    {ZORAVEL_MODE_CUSTOM, PlanKind::Custom, 48000},
+    {ZORAVEL_MODE_ALL, PlanKind::Audible, 44100},
+    {ZORAVEL_MODE_ALL, PlanKind::NonAudible, 48000},
+    {ZORAVEL_MODE_ALL, PlanKind::Compression, 44100},
+};
+
+std::string name(const Case &c) {
+  return (::testing::Message() << "mode " << c.mode << ", plan " << static_cast<int>(c.sent)
+                               << " at " << c.rate << " Hz")
+      .GetString();
+}
+
+void expectMessage(const RobustMessage &m, const std::string &text, const Case &c,
+                   int64_t start) {
+  EXPECT_EQ(std::string(m.text.data()), text);
+  EXPECT_TRUE(m.checksumValid);
+  EXPECT_TRUE(m.strictValid);
+  EXPECT_EQ(m.band, static_cast<int32_t>(c.sent));
+  EXPECT_EQ(m.corrected, 0);
+  EXPECT_NEAR(static_cast<double>(m.startSample), static_cast<double>(start), 4.0);
+  EXPECT_NEAR(m.speed, 1.0f, 2e-4f);
+  EXPECT_GT(m.margin, 15.0f);
+  EXPECT_EQ(m.confidence, 1.0f);
+}
+
+TEST(RobustReceiverTest, CleanMessagesOnEveryPlanAndRate) {
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(name(c));
+    const std::vector<float> audio = messageAudio(c.sent, c.rate, "hello1234", 7000, 30000);
+    auto receiver = RobustReceiver::create(c.mode, c.rate);
+    ASSERT_NE(receiver, nullptr);
+    const std::vector<RobustMessage> got = receiveAll(*receiver, audio, 1024);
+    ASSERT_EQ(got.size(), 1u);
+    expectMessage(got[0], "hello1234", c, 7000);
+  }
+}
+
+// Two messages back to back with a short pause, a different text each: both, in order.
+TEST(RobustReceiverTest, MessagesInARow) {
+  const float rate = 48000;
+  std::vector<float> audio = messageAudio(PlanKind::Compression, rate, "first0000", 3000, 2000);
+  const std::vector<float> second = messageAudio(PlanKind::Compression, rate, "vvvvv1111", 0, 30000);
+  const int64_t secondStart = static_cast<int64_t>(audio.size());
+  audio.insert(audio.end(), second.begin(), second.end());
+  auto receiver = RobustReceiver::create(ZORAVEL_MODE_COMPRESSION, rate);
+  const std::vector<RobustMessage> got = receiveAll(*receiver, audio, 4096);
+  ASSERT_EQ(got.size(), 2u);
+  const Case c{ZORAVEL_MODE_COMPRESSION, PlanKind::Compression, rate};
+  expectMessage(got[0], "first0000", c, 3000);
+  expectMessage(got[1], "vvvvv1111", c, secondStart);
+}
+
+TEST(RobustReceiverTest, BlockSizesDoNotChangeWhatIsFound) {
+  std::mt19937 rng(77);
+  std::vector<float> audio = messageAudio(PlanKind::NonAudible, 44100, "abcdefghi", 12345, 40000);
+  addNoise(audio, 0.08, -6.0, 44100, rng);
+  auto receiver = RobustReceiver::create(ZORAVEL_MODE_ALL, 44100);
+  const std::vector<RobustMessage> reference = receiveAll(*receiver, audio, 0);
+  ASSERT_EQ(reference.size(), 1u) << "seed 77";
+  EXPECT_EQ(std::string(reference[0].text.data()), "abcdefghi");
+  for (size_t block : {size_t{1}, size_t{256}, size_t{1024}, size_t{4096}}) {
+    SCOPED_TRACE(::testing::Message() << "blocks of " << block);
+    receiver->reset();
+    const std::vector<RobustMessage> got = receiveAll(*receiver, audio, block);
+    ASSERT_EQ(got.size(), reference.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(std::string(got[i].text.data()), std::string(reference[i].text.data()));
+      EXPECT_EQ(got[i].startSample, reference[i].startSample);
+      EXPECT_EQ(got[i].margin, reference[i].margin);
+      EXPECT_EQ(got[i].speed, reference[i].speed);
+      EXPECT_EQ(got[i].strictValid, reference[i].strictValid);
+    }
+  }
+}
+
+// A sender 1 % fast or slow, at +10 dB in 2500 Hz: the tones of the high plans move by more than
+// their hop step.
+TEST(RobustReceiverTest, SpeedErrorsOfOnePercent) {
+  const Case cases[] = {{ZORAVEL_MODE_AUDIBLE, PlanKind::Audible, 44100},
+                        {ZORAVEL_MODE_NONAUDIBLE, PlanKind::NonAudible, 48000},
+                        {ZORAVEL_MODE_COMPRESSION, PlanKind::Compression, 44100},
+                        {ZORAVEL_MODE_CUSTOM, PlanKind::Custom, 48000}};
+  const uint32_t seed = 4242;
+  std::mt19937 rng(seed);
+  for (const Case &c : cases) {
+    for (double ratio : {0.99, 1.01}) {
+      SCOPED_TRACE(::testing::Message() << name(c) << ", played " << ratio << " times as long");
+      const std::vector<float> clean = messageAudio(c.sent, c.rate, "speed0123", 0, 0);
+      const double power = meanPower(clean);
+      std::vector<float> audio(5000, 0.0f);
+      const std::vector<float> moved = slowedBy(clean, ratio);
+      audio.insert(audio.end(), moved.begin(), moved.end());
+      audio.insert(audio.end(), 30000, 0.0f);
+      addNoise(audio, power, 10.0, c.rate, rng);
+      auto receiver = RobustReceiver::create(c.mode, c.rate);
+      const std::vector<RobustMessage> got = receiveAll(*receiver, audio, 4096);
+      ASSERT_EQ(got.size(), 1u) << "seed " << seed;
+      EXPECT_EQ(std::string(got[0].text.data()), "speed0123");
+      EXPECT_TRUE(got[0].strictValid);
+      EXPECT_NEAR(got[0].speed, 1.0 / ratio, 3e-4);
+      EXPECT_NEAR(static_cast<double>(got[0].startSample), 5000.0, 40.0);
+    }
+  }
+}
+
+// A minute of white noise on each mode: nothing passes the strict verdict.
+TEST(RobustReceiverTest, NoiseAloneIsNeverStrictlyValid) {
+  const uint32_t seed = 99;
+  std::mt19937 rng(seed);
+  for (int mode : {ZORAVEL_MODE_AUDIBLE, ZORAVEL_MODE_NONAUDIBLE, ZORAVEL_MODE_COMPRESSION,
+                   ZORAVEL_MODE_ALL}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode);
+    std::vector<float> audio(44100 * 60, 0.0f);
+    addNoise(audio, 0.01, 0.0, 44100, rng);
+    auto receiver = RobustReceiver::create(mode, 44100);
+    for (const RobustMessage &m : receiveAll(*receiver, audio, 4096))
+      EXPECT_FALSE(m.strictValid) << m.text.data() << " margin " << m.margin << ", seed " << seed;
+  }
+}
+
+TEST(RobustReceiverTest, RefusesModesAndRatesWithoutABand) {
+  EXPECT_EQ(RobustReceiver::create(99, 44100), nullptr);
+  EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_NONAUDIBLE, 22050), nullptr);
+  EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_AUDIBLE, std::nanf("")), nullptr);
+  auto all = RobustReceiver::create(ZORAVEL_MODE_ALL, 22050);  // the audible band alone fits
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->bandCount(), 1);
+}
+
+// Digital silence and full-scale garbage neither crash nor report anything.
+TEST(RobustReceiverTest, SilenceAndNonFiniteInput) {
+  auto receiver = RobustReceiver::create(ZORAVEL_MODE_ALL, 48000);
+  std::vector<float> audio(48000 * 5, 0.0f);
+  EXPECT_TRUE(receiveAll(*receiver, audio, 4096).empty());
+  for (size_t i = 0; i < audio.size(); i += 7) audio[i] = (i % 2) ? NAN : INFINITY;
+  for (const RobustMessage &m : receiveAll(*receiver, audio, 4096)) EXPECT_FALSE(m.strictValid);
+  EXPECT_EQ(receiver->feed(nullptr, 100), 0);
+}
+
+}  // namespace
+}  // namespace ZORAVEL
