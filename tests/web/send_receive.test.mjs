@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { serve, launch, openPage, waitForMessage, listedMessages, artefactPath } from './PageHarness.mjs';
 
 let server;
@@ -110,3 +111,56 @@ for (const { rate, mode, band } of [
     assert.deepEqual(page.problems, []);
   });
 }
+
+// The native build's hello1234 at 44100 Hz (the capture fixture: float or 16-bit samples, with or
+// without silence in front) as plain numbers, with the step its format can tell apart.
+async function nativeSamples() {
+  const bytes = await readFile(join(process.env.ZORAVEL_WEB_WAVS, 'listen-hello1234.wav'));
+  let offset = 12;
+  let format = 0;
+  let bits = 0;
+  while (offset + 8 <= bytes.length) {
+    const id = bytes.toString('latin1', offset, offset + 4);
+    const size = bytes.readUInt32LE(offset + 4);
+    if (id === 'fmt ') {
+      format = bytes.readUInt16LE(offset + 8);
+      bits = bytes.readUInt16LE(offset + 22);
+    }
+    if (id === 'data') {
+      const samples = [];
+      for (let at = offset + 8; at + bits / 8 <= offset + 8 + size; at += bits / 8) {
+        samples.push(format === 3 ? bytes.readFloatLE(at) : bytes.readInt16LE(at) / 32767);
+      }
+      return { samples, step: format === 3 ? 1e-7 : 1 / 32767 };
+    }
+    offset += 8 + size + (size & 1);
+  }
+  throw new Error('fixture without data');
+}
+
+test('the WebAssembly build encodes the samples the native build encodes', async () => {
+  const page = await openPage(browser, server);
+  const web = await page.evaluate(async () => {
+    const { loadZoravel, ZoravelCodec, MODE } = await import('./ZoravelCodec.js');
+    const codec = new ZoravelCodec(await loadZoravel(), MODE.audible, 44100);
+    const samples = Array.from(codec.encode('hello1234'));
+    codec.destroy();
+    return samples;
+  });
+  const native = await nativeSamples();
+  // Both start with the message's first sound; the file may have silence in front.
+  const start = (samples) => samples.findIndex((x) => Math.abs(x) > 1e-3);
+  const w = start(web);
+  const n = start(native.samples);
+  assert.ok(w >= 0 && n >= 0);
+  const length = web.length - w;
+  // Rounding to 16 bits may move the first sample over the threshold by one either way.
+  let worst = Infinity;
+  for (let shift = -1; shift <= 1; shift++) {
+    if (n + shift < 0 || native.samples.length - (n + shift) < length) continue;
+    let largest = 0;
+    for (let i = 0; i < length; i++) largest = Math.max(largest, Math.abs(web[w + i] - native.samples[n + shift + i]));
+    worst = Math.min(worst, largest);
+  }
+  assert.ok(worst <= native.step, `largest difference ${worst}`);
+});
