@@ -20,7 +20,7 @@ const $ = (id) => document.getElementById(id);
 
 let wasm = null;
 let audio = null; // { context, worklet: Promise }
-let receiver = null; // the live receiver: { codec, node, users: Set }
+let receiver = null; // the live receiver: { codec, node, mute, mode, users: Map of user to count }
 let microphone = null; // { stream, source }
 let spectrogram = null;
 let playing = 0;
@@ -166,11 +166,12 @@ async function acquireReceiver(user) {
     const mute = context.createGain();
     mute.gain.value = 0;
     node.connect(mute).connect(context.destination);
-    receiver = { codec, node, mute, users: new Set(), mode };
+    receiver = { codec, node, mute, users: new Map(), mode };
     node.port.onmessage = (message) => receiveBlock(message.data);
     showGrid(mode, context.sampleRate);
   }
-  receiver.users.add(user);
+  // Overlapping plays each hold the loopback until their own linger ends.
+  receiver.users.set(user, (receiver.users.get(user) ?? 0) + 1);
   showReceiverState();
   return receiver;
 }
@@ -178,7 +179,11 @@ async function acquireReceiver(user) {
 // user null: release for everyone.
 function releaseReceiver(user) {
   if (!receiver) return;
-  if (user) receiver.users.delete(user);
+  if (user && receiver.users.has(user)) {
+    const count = receiver.users.get(user) - 1;
+    if (count > 0) receiver.users.set(user, count);
+    else receiver.users.delete(user);
+  }
   if (user && receiver.users.size > 0) return showReceiverState();
   receiver.node.port.postMessage('stop');
   receiver.node.port.onmessage = null;
@@ -195,7 +200,7 @@ function receiveBlock(samples) {
   const events = codec.decode(samples);
   const spectrum = codec.spectrum();
   spectrogram.push(spectrum, codec.sampleRate / (2 * spectrum.length));
-  const from = [...receiver.users].join(' + ');
+  const from = [...receiver.users.keys()].join(' + ');
   for (const event of events) {
     if (event.kind === 'start') setStatus('receive-status', 'A message is arriving…');
     if (event.kind === 'symbol') {
@@ -209,7 +214,7 @@ function receiveBlock(samples) {
 }
 
 function showReceiverState() {
-  const users = receiver ? [...receiver.users] : [];
+  const users = receiver ? [...receiver.users.keys()] : [];
   if (users.length === 0) return setStatus('receive-status', 'Not listening.');
   const what = users.map((u) => (u === 'microphone' ? 'the microphone' : 'the loopback')).join(' and ');
   setStatus('receive-status', `Listening to ${what} for ${receiver.mode} messages at ${receiver.codec.sampleRate} Hz.`);

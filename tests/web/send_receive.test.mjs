@@ -80,6 +80,17 @@ for (const { rate, how } of [
     assert.ok(Number.isFinite(message.levelDb) && message.levelDb > 0, `level ${message.levelDb}`);
     assert.ok(Number.isFinite(message.volumeDb), `volume ${message.volumeDb}`);
     assert.equal((await listedMessages(page)).length, 1, 'one message played, one listed');
+    // Played again at once, while the receiver still lingers after the first: it must stay open
+    // for the second message too.
+    await page.waitForSelector('#play:not([disabled])', { timeout: 5000 });
+    await page.click('#play');
+    await page.waitForFunction(() => document.querySelectorAll('#messages tbody tr').length === 2, null, {
+      timeout: 10000,
+    });
+    assert.deepEqual((await listedMessages(page)).map((m) => [m.text, m.checksum]), [
+      ['hello1234', 'ok'],
+      ['hello1234', 'ok'],
+    ]);
     if (rate === 48000) {
       await page.screenshot({ path: await artefactPath('web-page-after-loopback.png'), fullPage: true });
     }
