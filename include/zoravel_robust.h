@@ -62,11 +62,17 @@ ZORAVEL_API int ZORAVEL_RobustGetChecksumValid(void *robust);
 /* Confidence of the current message, 0 to 1. */
 ZORAVEL_API float ZORAVEL_RobustGetConfidence(void *robust);
 
-/* Level of the codeword's tones over the noise level, in dB (about the tone SNR per slot). */
+/* Level of the weaker tone of the codeword's pairs over the noise level, mean over the slots, in dB
+ * (about the tone SNR per slot). */
 ZORAVEL_API float ZORAVEL_RobustGetMargin(void *robust);
 
 /* Symbol slots where the code overruled the strongest tone pair (0 to 18). */
 ZORAVEL_API int ZORAVEL_RobustGetCorrected(void *robust);
+
+/* How much the slot energies favour other symbols over the codeword: the pair energy the codeword
+ * gives up against the strongest pair of each slot, in units of its own mean pair energy (0 when
+ * every slot's strongest pair is the codeword's; a wrong codeword found in noise gives several). */
+ZORAVEL_API float ZORAVEL_RobustGetDisagreement(void *robust);
 
 /* The plan the message arrived on: 0 audible, 1 non-audible, 2 compression, 3 custom. */
 ZORAVEL_API int ZORAVEL_RobustGetBand(void *robust);

@@ -53,9 +53,9 @@ def both(mode, rate, audio, text):
         "robust_wrong": sum(m.checksum_ok and m.text != text for m in messages),
         "robust_strict_wrong": sum(m.strict_ok and m.text != text for m in messages),
         "margins": [m.margin for m in messages if m.checksum_ok],
-        "wrong_margins": [(m.margin, m.corrected) for m in messages
+        "wrong_margins": [(m.margin, m.corrected, m.disagreement) for m in messages
                           if m.checksum_ok and m.text != text],
-        "right_margins": [(m.margin, m.corrected) for m in messages
+        "right_margins": [(m.margin, m.corrected, m.disagreement) for m in messages
                           if m.checksum_ok and m.text == text],
     }
 
@@ -104,7 +104,7 @@ def false_job(job):
             "robust_messages": len(messages),
             "robust_checksum": sum(m.checksum_ok for m in messages),
             "robust_strict": sum(m.strict_ok for m in messages),
-            "margins": [(m.margin, m.corrected) for m in messages if m.checksum_ok]}
+            "margins": [(m.margin, m.corrected, m.disagreement) for m in messages if m.checksum_ok]}
 
 
 def pooled(fn, jobs, processes):

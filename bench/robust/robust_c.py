@@ -16,6 +16,7 @@ class RobustMessage:
     confidence: float
     margin: float
     corrected: int
+    disagreement: float
     band: int
     start: int
     speed: float
@@ -31,7 +32,8 @@ def bind(lib):
     lib.ZORAVEL_RobustGetMessage.argtypes = [ctypes.c_char_p, vp]
     for name, res in (("StrictValid", ctypes.c_int), ("ChecksumValid", ctypes.c_int),
                       ("Confidence", ctypes.c_float), ("Margin", ctypes.c_float),
-                      ("Corrected", ctypes.c_int), ("Band", ctypes.c_int),
+                      ("Corrected", ctypes.c_int), ("Disagreement", ctypes.c_float),
+                      ("Band", ctypes.c_int),
                       ("StartSample", ctypes.c_int64), ("Speed", ctypes.c_float)):
         f = getattr(lib, "ZORAVEL_RobustGet" + name)
         f.argtypes = [vp]
@@ -77,5 +79,6 @@ class Robust:
             out.append(RobustMessage(
                 buf.value.decode("ascii", "replace"), r == 9, bool(lib.ZORAVEL_RobustGetStrictValid(h)),
                 lib.ZORAVEL_RobustGetConfidence(h), lib.ZORAVEL_RobustGetMargin(h),
-                lib.ZORAVEL_RobustGetCorrected(h), lib.ZORAVEL_RobustGetBand(h),
+                lib.ZORAVEL_RobustGetCorrected(h), lib.ZORAVEL_RobustGetDisagreement(h),
+                lib.ZORAVEL_RobustGetBand(h),
                 lib.ZORAVEL_RobustGetStartSample(h), lib.ZORAVEL_RobustGetSpeed(h)))

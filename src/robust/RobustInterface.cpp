@@ -88,6 +88,11 @@ int ZORAVEL_RobustGetCorrected(void *robust) {
   return m != nullptr ? m->corrected : 0;
 }
 
+float ZORAVEL_RobustGetDisagreement(void *robust) {
+  const auto *m = currentOf(robust);
+  return m != nullptr ? m->disagreement : 0.0f;
+}
+
 int ZORAVEL_RobustGetBand(void *robust) {
   const auto *m = currentOf(robust);
   return m != nullptr ? m->band : -1;

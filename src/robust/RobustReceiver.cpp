@@ -326,8 +326,12 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   for (int32_t i = 0; i < 9; ++i) message.text[i] = symbolToChar(result.word[i + 2]);
   message.text[9] = '\0';
   message.checksumValid = result.found;
-  message.margin = 10.0f * std::log10(std::max(result.toneLevel - 1.0f, 1e-3f));
+  // The weaker tone of each pair: a voice or a whistle often fills one tone of a slot, seldom two.
+  message.margin = 10.0f * std::log10(std::max(result.weakerToneLevel - 1.0f, 1e-3f));
   message.corrected = result.corrected;
+  const float meanPair = result.codewordScore / robustDataSlots;
+  message.disagreement =
+      meanPair > 0.0f ? (result.hardScore - result.codewordScore) / meanPair : robustDataSlots;
   message.strictValid = result.found && message.margin >= strictMinMarginDb &&
                         result.corrected <= strictMaxCorrected;
   const float level = std::clamp(message.margin / 15.0f, 0.0f, 1.0f);

@@ -45,8 +45,8 @@ class RobustReceiver {
   // Thresholds of the verdicts (tuned on the channel suite; see docs/robust-receiver.md).
   static constexpr float detectionThreshold = 1.0f;   // noise levels, per marker tone and tick
   static constexpr float reportThreshold = 12.0f;     // undecodable starts this clear are reported
-  static constexpr float strictMinMarginDb = 3.0f;    // codeword tones over noise, dB
-  static constexpr int32_t strictMaxCorrected = 6;    // slots overruled by the code
+  static constexpr float strictMinMarginDb = 2.0f;    // weaker codeword tones over noise, dB
+  static constexpr int32_t strictMaxCorrected = 5;    // slots overruled by the code
 
  private:
   struct Alignment {

@@ -72,6 +72,7 @@ SoftResult SoftDecoder::decode(const SlotEnergies &energies) const {
     const int32_t symbol = result.word[j + 2];
     const TonePair pair = symbolToTonePair(symbol);
     level += energies[j][pair.low] + energies[j][pair.high];
+    result.weakerToneLevel += std::min(energies[j][pair.low], energies[j][pair.high]);
     result.corrected += symbol != hard[j + 2];
     const float own = pairMetric(energies[j], symbol);
     float other = -1.0f;
@@ -80,6 +81,7 @@ SoftResult SoftDecoder::decode(const SlotEnergies &energies) const {
     result.weakestMargin = std::min(result.weakestMargin, own - other);
   }
   result.toneLevel = level / (2.0f * robustDataSlots);
+  result.weakerToneLevel /= robustDataSlots;
   return result;
 }
 

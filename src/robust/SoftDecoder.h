@@ -24,6 +24,7 @@ struct SoftResult {
   float codewordScore = 0;   // sum over slots of the pair metric of the codeword's symbols
   float hardScore = 0;       // the same for the hard decisions (the largest possible)
   float toneLevel = 0;       // mean normalised energy of the codeword's tones
+  float weakerToneLevel = 0;  // mean over slots of the weaker of the codeword's two tones
   float weakestMargin = 0;   // least (codeword pair metric - best other pair metric) over slots
 };
 
