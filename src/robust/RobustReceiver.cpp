@@ -343,8 +343,9 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   message.startSample = std::llround(a.start);
   message.speed = static_cast<float>(a.speed);
   push(message);
-  if (result.found) {
-    // The rest of this frame cannot start another message.
+  if (message.strictValid) {
+    // The rest of this frame cannot start another message. A message that only passes the
+    // checksum suppresses nothing: a start a slot away may still hold the true one.
     suppressedUntil_ =
         message.startSample + static_cast<int64_t>((frameSlotCount - 1) * slotLength_ / a.speed);
     int32_t kept = 0;
