@@ -113,7 +113,7 @@ void complexTransformTableFree(int32_t count, float *z) {
 
 #if defined(__GNUC__)
 #define ZORAVEL_FFT_LANES 1
-#define ZORAVEL_FFT_INLINE inline __attribute__((always_inline))
+#define ZORAVEL_FFT_INLINE [[maybe_unused]] inline __attribute__((always_inline))
 typedef float Lanes4 __attribute__((vector_size(16)));
 typedef float Lanes8 __attribute__((vector_size(32)));
 #if defined(__x86_64__) || defined(__i386__)
@@ -126,7 +126,7 @@ typedef float Lanes8 __attribute__((vector_size(32)));
 #else
 #define ZORAVEL_FFT_LANES 0
 #define ZORAVEL_FFT_WIDE 0
-#define ZORAVEL_FFT_INLINE inline
+#define ZORAVEL_FFT_INLINE [[maybe_unused]] inline
 #endif
 
 #if ZORAVEL_FFT_WIDE
@@ -158,11 +158,11 @@ ZORAVEL_FFT_INLINE void store(float *p, const T &v) {
 #if ZORAVEL_FFT_LANES
 template <>
 struct Width<Lanes4> {
-  static constexpr int32_t value = 4;
+  [[maybe_unused]] static constexpr int32_t value = 4;
 };
 template <>
 struct Width<Lanes8> {
-  static constexpr int32_t value = 8;
+  [[maybe_unused]] static constexpr int32_t value = 8;
 };
 
 // Real and imaginary parts of the interleaved complex values in lo, hi.

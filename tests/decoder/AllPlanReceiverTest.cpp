@@ -35,7 +35,9 @@ TEST(AllPlanReceiverTest, MessagesAreFoundOnTheirOwnBand) {
       const int32_t n = static_cast<int32_t>(std::min<size_t>(1024, audio.size() - at));
       for (int32_t e = decoder->decodeAudioBuffer(audio.data() + at, n); e != -1;
            e = decoder->decodeAudioBuffer(audio.data(), 0)) {
-        if (events.empty()) EXPECT_EQ(decoder->decodedMode(), e == -2 ? c.band : -1);
+        if (events.empty()) {
+          EXPECT_EQ(decoder->decodedMode(), e == -2 ? c.band : -1);
+        }
         if (e == -2) modeAtStart = decoder->decodedMode();
         events.push_back(e);
       }

@@ -101,13 +101,17 @@ TEST_F(SilenceAndEdgesTest, CustomBasesOutsideTheSpectrum) {
       const auto encoder = makeEncoder(PlanKind::Custom, rate);
       const auto decoder = makeDecoder(PlanKind::Custom, rate);
       const BandTable &band = dynamic_cast<const MultiToneDecoder &>(*decoder).band(0);
-      if (c.allOutside) ASSERT_GT(band.bandLowBin - 1, decoder->binCount());
+      if (c.allOutside) {
+        ASSERT_GT(band.bandLowBin - 1, decoder->binCount());
+      }
       std::vector<float> audio = textAudio(*encoder, "hello1234");
       audio.insert(audio.end(), audio.begin(), audio.end());
       const std::vector<int32_t> events =
           feed(*decoder, noisy(withSilence(audio, 3000, 4096), seed), 1024);
       expectWellFormed(events);
-      if (c.allOutside) EXPECT_EQ(events, std::vector<int32_t>{}) << "zero power cannot start";
+      if (c.allOutside) {
+        EXPECT_EQ(events, std::vector<int32_t>{}) << "zero power cannot start";
+      }
       char text[16];
       const int32_t result = decoder->getDecodedData(text);
       EXPECT_TRUE(result == 9 || result == -9);
