@@ -8,6 +8,7 @@ import sys
 
 import matplotlib
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 

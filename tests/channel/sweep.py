@@ -16,6 +16,7 @@ import zlib
 
 import numpy as np
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import channels  # noqa: E402
 import zoravel_c  # noqa: E402

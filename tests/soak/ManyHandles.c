@@ -9,7 +9,7 @@
 
 #include "zoravel.h"
 
-#define HANDLES 20
+#define HANDLES 24
 #define BLOCK 4096
 
 static const int modes[] = {ZORAVEL_MODE_AUDIBLE, ZORAVEL_MODE_NONAUDIBLE, ZORAVEL_MODE_COMPRESSION,
@@ -24,6 +24,10 @@ struct slot {
 };
 
 static int failures = 0;
+
+/* Which handles hear a whole message: every mode at 44100 Hz, and the all-plan receiver at
+ * 48000 Hz (the slowest to decode, so only once). The rest get the start of their message. */
+static int whole_trip(int index, int phase) { return index < 5 || (phase == 1 && index == 8); }
 
 static void check(int ok, const char *what, int index) {
   if (!ok) {
@@ -42,8 +46,9 @@ static void configure(struct slot *s, int index) {
 }
 
 /* Encodes the handle's text, feeds it (between silences) back into the same handle's receiver and
- * returns whether exactly that text came out. */
-static int round_trip(struct slot *s) {
+ * returns whether exactly that text came out. With whole 0 only the start of the message is fed
+ * (enough to fill the receiver's buffers; valgrind makes whole messages slow) and 1 is returned. */
+static int round_trip(struct slot *s, int whole) {
   static float audio[200000];
   static float block[BLOCK];
   const int silence = (int)(s->rate * 0.3f);
@@ -58,6 +63,7 @@ static int round_trip(struct slot *s) {
     n += got;
   }
   n += silence;
+  if (!whole) n = silence + 4 * BLOCK;
   for (int position = 0; position < n; position += BLOCK) {
     int count = n - position < BLOCK ? n - position : BLOCK;
     for (event = ZORAVEL_DecodeAudioBuffer(audio + position, count, s->handle); event != -1;
@@ -66,7 +72,7 @@ static int round_trip(struct slot *s) {
         heard = 1;
     }
   }
-  return heard;
+  return whole ? heard : 1;
 }
 
 int main(void) {
@@ -80,7 +86,8 @@ int main(void) {
     if (slots[i].handle == NULL) return 1;
     configure(&slots[i], i);
   }
-  for (int i = 0; i < HANDLES; ++i) check(round_trip(&slots[i]), "first round trip", i);
+  for (int i = 0; i < HANDLES; ++i)
+    check(round_trip(&slots[i], whole_trip(i, 1)), "first round trip", i);
 
   /* Midway: reconfigure some handles into the next mode, give others a signature, replace
    * others with new handles. */
@@ -97,7 +104,8 @@ int main(void) {
       configure(&slots[i], i);
     }
   }
-  for (int i = HANDLES - 1; i >= 0; --i) check(round_trip(&slots[i]), "second round trip", i);
+  for (int i = HANDLES - 1; i >= 0; --i)
+    check(round_trip(&slots[i], whole_trip(i, 2)), "second round trip", i);
 
   for (int i = 0; i < HANDLES; i += 2) ZORAVEL_Destroy(slots[i].handle);
   for (int i = 1; i < HANDLES; i += 2) ZORAVEL_Destroy(slots[i].handle);

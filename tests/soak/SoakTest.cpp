@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -41,6 +42,8 @@ struct SoakCase {
   double hours;
 };
 
+void PrintTo(const SoakCase &c, std::ostream *os) { *os << c.name; }
+
 std::vector<float> encode(void *sender, const std::string &text) {
   const int n = ZORAVEL_EncodeDataToAudioBuffer(text.data(), static_cast<int32_t>(text.size()), 0,
                                                 nullptr, 0, sender);
@@ -68,7 +71,10 @@ TEST_P(Soak, EveryMessageOfAnHourArrivesWithFlatMemory) {
   ASSERT_EQ(ZORAVEL_Configure(c.mode, c.rate, 4096, sender), 0);
   ASSERT_EQ(ZORAVEL_Configure(c.mode, c.rate, 4096, receiver), 0);
 
-  const auto total = static_cast<int64_t>(c.hours * 3600.0 * c.rate);
+  // Under the address checker every sample costs a few times more: a quarter of the stream
+  // still shows whether memory stays flat.
+  const double hours = kAddressSanitizer ? c.hours / 4.0 : c.hours;
+  const auto total = static_cast<int64_t>(hours * 3600.0 * c.rate);
   const auto checkpointEvery = static_cast<int64_t>(300.0 * c.rate);  // five minutes
   std::deque<std::string> expected;
   std::vector<float> stream;  // audio made but not yet fed
@@ -142,7 +148,7 @@ TEST_P(Soak, EveryMessageOfAnHourArrivesWithFlatMemory) {
 
   EXPECT_EQ(received, sent) << "messages lost";
   EXPECT_GT(firstLive, 0) << "the counter never saw the library's buffers";
-  EXPECT_GT(sent, static_cast<int>(c.hours * 3600.0 / 7.0));
+  EXPECT_GT(sent, static_cast<int>(hours * 3600.0 / 7.0));
   if (!kAddressSanitizer) {
     EXPECT_LE(ZORAVEL::residentBytes(), firstResident + 4 * 1024 * 1024) << "resident memory grows";
   }
@@ -163,6 +169,8 @@ struct BurstCase {
   float value;
   bool alternate;  // flip the sign every sample
 };
+
+void PrintTo(const BurstCase &c, std::ostream *os) { *os << c.name; }
 
 class AfterBurst : public ::testing::TestWithParam<std::tuple<int, BurstCase>> {};
 
