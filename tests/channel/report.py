@@ -29,7 +29,8 @@ def tool_version(args):
     try:
         out = subprocess.run(args, capture_output=True, text=True, env=sweep.channels.child_env())
         text = (out.stdout or out.stderr).strip().splitlines()
-        return " ".join(text[0].split()[:4]) if text else "?"
+        first = text[0].split("(")[0].split("Copyright")[0].split("Data at")[0] if text else "?"
+        return " ".join(first.split()[:5])
     except OSError:
         return "not installed"
 
@@ -124,12 +125,12 @@ def write(results, docs):
         "monotone up to sampling. A mixture louder than full scale is scaled down to a 0.99 "
         "peak, as an input gain would.")
     add("")
-    snrs = sorted({float(s) for m in MODES for s in results["noise"][m]}, reverse=True)
+    snrs = sorted({s for m in MODES for s in results["noise"][m]}, key=float, reverse=True)
     add("| SNR (dB) | " + " | ".join(MODES) + " |")
     add("|---" * (len(MODES) + 1) + "|")
     for s in snrs:
-        row = [cell(results["noise"][m][str(int(s))]) for m in MODES]
-        add(f"| {s:+.0f} | " + " | ".join(row) + " |")
+        row = [cell(results["noise"][m][s]) for m in MODES]
+        add(f"| {float(s):+g} | " + " | ".join(row) + " |")
     row = []
     for m in MODES:
         t = results["threshold"][m]
@@ -207,14 +208,20 @@ def write(results, docs):
         "they are measured:")
     add("")
     failing = [e for e in results["conditions"] if e["rate"] < 0.9]
-    for m in MODES:
-        t = results["threshold"][m]
     if failing:
         for e in failing:
             verdict = "fails" if e["rate"] < 0.5 else "degraded"
             add(f"- {e['mode']}, {e['name']}: {pct(e['rate'])} ({verdict})")
     else:
         add("- none")
+    add("")
+    add("What the codecs do to the bands, as far as their own reports and a white-noise probe "
+        "show: lame at 64 kbit/s low-passes at 16.5 kHz, below the non-audible plan (17.8 to "
+        "20.0 kHz); lame at 32 kbit/s resamples to 22050 Hz and low-passes at 8.3 kHz, inside "
+        "the audible plan (3.3 to 9.8 kHz) and below all the others; Opus at 32 kbit/s and "
+        "ffmpeg's AAC at 96 kbit/s still pass noise up to about 20 kHz but do not carry the "
+        "non-audible tones through (not investigated further). The compression plan survives "
+        "every codec but lame at 32 kbit/s.")
     add("")
     add("## CI subset")
     add("")

@@ -23,7 +23,7 @@ import zoravel_c  # noqa: E402
 
 SEED = 20240917
 MODE_NAMES = ["audible", "nonaudible", "compression", "all", "custom"]
-SNR_GRID = list(range(20, -30, -5))  # dB, in 2500 Hz
+SNR_GRID = [20, 15, 10, 5, 0, -5, -7.5, -10, -12.5, -15, -20, -25]  # dB in 2500 Hz; finer at the knee
 RATE = 44100
 
 # ---- conditions --------------------------------------------------------------------------------
@@ -248,7 +248,7 @@ def full(args):
         false_results = pool.map_async(run_false, jobs_false, chunksize=1)
         threshold_results = pool.map_async(run_threshold, jobs_threshold, chunksize=1)
         for mode, snr, res in pool.imap_unordered(run_noise_point, jobs_noise):
-            out["noise"].setdefault(mode, {})[str(snr)] = summarise(res)
+            out["noise"].setdefault(mode, {})[f"{snr:g}"] = summarise(res)
         print(f"noise grid done after {time.time() - started:.0f} s", flush=True)
         for mode, family, name, res in pool.imap_unordered(run_condition, jobs_cond):
             out["conditions"].append({"mode": mode, "family": family, "name": name,
