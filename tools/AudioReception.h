@@ -1,6 +1,6 @@
 // The receiving loop shared by every command that decodes: reads blocks from an audio source,
-// streams them through a MessageReceiver and collects the messages, optionally the spectrogram.
-// Files and the sound card both come through here.
+// streams them through a receiver (the exact decoder or the robust receiver) and collects the
+// messages, optionally the spectrogram. Files and the sound card both come through here.
 #ifndef ZORAVEL_TOOLS_AUDIORECEPTION_H
 #define ZORAVEL_TOOLS_AUDIORECEPTION_H
 
@@ -14,6 +14,11 @@
 
 namespace ZORAVEL {
 
+enum class ReceiverKind {
+  kExact,   // the library's decoder, the one ZORAVEL_DecodeAudioBuffer runs
+  kRobust,  // the robust receiver of zoravel_robust.h
+};
+
 struct ReceptionResult {
   std::vector<ReceivedMessage> messages;
   long long samples = 0;    // at sampleRate
@@ -25,10 +30,11 @@ class AudioReception {
   static constexpr long kBlock = 1024;  // samples read per round (about 21 ms)
 
   // Decodes source (whose rate must be 44100 or 48000 Hz) to its end. onMessage sees each message
-  // as soon as it is complete; spectrogram, when given, receives the decoder's spectra.
+  // as soon as it is complete; spectrogram, when given, receives the exact decoder's spectra
+  // (the robust receiver has none to give: std::invalid_argument).
   static ReceptionResult run(AudioSource &source, int mode, const CustomPlan &custom,
                              const std::function<void(const ReceivedMessage &)> &onMessage,
-                             Spectrogram *spectrogram);
+                             Spectrogram *spectrogram, ReceiverKind kind = ReceiverKind::kExact);
 };
 
 }  // namespace ZORAVEL

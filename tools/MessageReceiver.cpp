@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "FrameTiming.h"
 #include "zoravel.h"
 
 namespace ZORAVEL {
 namespace {
 
-constexpr float kSymbolSeconds = 0.104489796f;
-constexpr int kFrameSlots = 20;  // start markers, text, check symbol and parity
 // The marker search judges frames by their middle, so a message is only found when about half a
 // frame of audio precedes it; this much silence goes in before the audio, so that a message at
 // the very first sample is found too.
@@ -31,7 +30,7 @@ MessageReceiver::MessageReceiver(int mode, double sampleRate, const CustomPlan &
                                  MessageHandler onMessage)
     : handle_(mode, sampleRate, custom),
       onMessage_(std::move(onMessage)),
-      symbolLength_(static_cast<int>(static_cast<float>(sampleRate) * kSymbolSeconds)),
+      symbolLength_(FrameTiming::symbolLength(sampleRate)),
       earlyReport_(sampleRate == 44100.0 ? kEarlyReport44100 : kEarlyReport48000),
       chunk_(kChunk, 0.0f) {}
 
@@ -107,7 +106,7 @@ void MessageReceiver::onEvent(int event) {
   message.marginDb = ZORAVEL_GetConfidenceNoise(h);
   message.bandCode = ZORAVEL_GetDecodedMode(h);
   message.startSeconds = static_cast<double>(std::max(0LL, startSample_)) / sampleRate();
-  message.durationSeconds = static_cast<double>(kFrameSlots) * symbolLength_ / sampleRate();
+  message.durationSeconds = FrameTiming::frameSeconds(sampleRate());
   startSample_ = -1;
   ++messages_;
   if (onMessage_) onMessage_(message);

@@ -10,12 +10,12 @@
 
 #include "LibraryHandle.h"
 #include "ReceivedMessage.h"
+#include "StreamReceiver.h"
 
 namespace ZORAVEL {
 
-class MessageReceiver {
+class MessageReceiver : public StreamReceiver {
  public:
-  using MessageHandler = std::function<void(const ReceivedMessage &)>;
   // power: the decoder's power spectrum, bins values from 0 Hz up in steps of rate / 2048 Hz;
   // centreSample: the middle of the frame it was computed from.
   using SpectrumHandler = std::function<void(const float *power, int bins, long long centreSample)>;
@@ -28,11 +28,9 @@ class MessageReceiver {
   // Calls onSpectrum with the current spectrum each time another everySamples samples are in.
   void watchSpectrum(long long everySamples, SpectrumHandler onSpectrum);
 
-  void feed(const float *samples, long count);
-  // Feeds enough silence for a message that ends with the audio to complete.
-  void finish();
-
-  long long samplesFed() const { return fed_; }  // excluding the silence of finish()
+  void feed(const float *samples, long count) override;
+  void finish() override;
+  long long samplesFed() const override { return fed_; }
   double sampleRate() const { return handle_.sampleRate(); }
   int messagesSeen() const { return messages_; }
 

@@ -5,6 +5,7 @@
 
 #include "JsonWriter.h"
 #include "ModeCatalog.h"
+#include "RobustMessageReceiver.h"
 
 namespace ZORAVEL {
 namespace {
@@ -25,6 +26,20 @@ std::string MessageReport::textLine(const ReceivedMessage &message, const char *
   } else {
     std::snprintf(band, sizeof band, "%s", ModeCatalog::bandName(message.bandCode));
   }
+  char line[400];
+  const char *prefix = source != nullptr ? source : "";
+  const char *separator = source != nullptr ? ": " : "";
+  if (message.robust) {
+    // The robust receiver measures no level; its margin is over the noise level.
+    std::snprintf(line, sizeof line,
+                  "%s%s%s  checksum %s  strict %s  confidence %.2f  corrected %d/%d  margin %.1f dB"
+                  "  speed %.4f  band %s  start %.3f s",
+                  prefix, separator, message.text.c_str(), message.checksumOk ? "ok" : "FAILED",
+                  message.strictOk ? "ok" : "FAILED", message.confidence, message.correctedSlots,
+                  RobustMessageReceiver::kCodedSlots, message.marginDb, message.speed, band,
+                  message.startSeconds);
+    return line;
+  }
   char level[32];
   if (std::isfinite(message.levelDb)) {
     std::snprintf(level, sizeof level, "%.1f dB", message.levelDb);
@@ -33,27 +48,26 @@ std::string MessageReport::textLine(const ReceivedMessage &message, const char *
   }
   const int corrected =
       static_cast<int>(std::lround(message.correctedShare * static_cast<float>(kMessageSymbols)));
-  char line[400];
   std::snprintf(line, sizeof line,
                 "%s%s%s  checksum %s  confidence %.2f  corrected %d/%d  level %s  margin %.1f dB  "
                 "band %s  start %.3f s",
-                source != nullptr ? source : "", source != nullptr ? ": " : "",
-                message.text.c_str(), message.checksumOk ? "ok" : "FAILED", message.confidence,
-                corrected, kMessageSymbols, level, message.marginDb, band, message.startSeconds);
+                prefix, separator, message.text.c_str(), message.checksumOk ? "ok" : "FAILED",
+                message.confidence, corrected, kMessageSymbols, level, message.marginDb, band,
+                message.startSeconds);
   return line;
 }
 
 std::string MessageReport::jsonLine(const ReceivedMessage &message, const char *source,
                                     double sampleRate, const CustomPlan &custom) {
   JsonWriter json;
-  json.add("source", source)
-      .add("text", message.text)
-      .add("checksum_ok", message.checksumOk)
-      .add("confidence", message.confidence, 4)
+  json.add("source", source).add("text", message.text).add("checksum_ok", message.checksumOk);
+  if (message.robust) json.add("strict_ok", message.strictOk);
+  json.add("confidence", message.confidence, 4)
       .add("corrected_share", message.correctedShare, 4)
       .add("level_db", message.levelDb, 2)
-      .add("margin_db", message.marginDb, 2)
-      .add("band", ModeCatalog::bandName(message.bandCode));
+      .add("margin_db", message.marginDb, 2);
+  if (message.robust) json.add("speed", message.speed, 5);
+  json.add("band", ModeCatalog::bandName(message.bandCode));
   if (knownBand(message.bandCode)) {
     const BandPlan plan = TonePlanTable::plan(message.bandCode, sampleRate, custom);
     json.add("band_low_hz", plan.lowHz(), 1).add("band_high_hz", plan.highHz(), 1);

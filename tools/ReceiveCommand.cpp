@@ -17,7 +17,7 @@ namespace ZORAVEL {
 namespace {
 
 // Decodes one source, printing each message the moment it is complete. Returns whether any
-// message passed its checksum.
+// message passed its checksum, or with the robust receiver its strict verdict.
 bool receiveFrom(AudioSource &source, const char *label, const ModeEntry &mode,
                  const ReceiveOptions &options) {
   if (mode.mode == ZORAVEL_MODE_CUSTOM) {
@@ -28,14 +28,14 @@ bool receiveFrom(AudioSource &source, const char *label, const ModeEntry &mode,
   const ReceptionResult result = AudioReception::run(
       source, mode.mode, options.custom,
       [&](const ReceivedMessage &message) {
-        anyOk = anyOk || message.checksumOk;
+        anyOk = anyOk || (options.robust ? message.strictOk : message.checksumOk);
         const std::string line =
             options.json ? MessageReport::jsonLine(message, label, rate, options.custom)
                          : MessageReport::textLine(message, label, rate, options.custom);
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
       },
-      nullptr);
+      nullptr, options.robust ? ReceiverKind::kRobust : ReceiverKind::kExact);
   if (result.messages.empty() && !options.json) {
     std::printf("%s%sno message found\n", label != nullptr ? label : "",
                 label != nullptr ? ": " : "");
@@ -72,7 +72,10 @@ int ReceiveCommand::run(const ReceiveOptions &options) {
       anyOk = receiveFrom(*source, label ? name.c_str() : nullptr, mode, options) || anyOk;
     }
   }
-  if (!anyOk) std::fprintf(stderr, "zoravel: no message passed its checksum\n");
+  if (!anyOk) {
+    std::fprintf(stderr, "zoravel: no message passed %s\n",
+                 options.robust ? "the strict verdict" : "its checksum");
+  }
   return anyOk ? 0 : 1;
 }
 

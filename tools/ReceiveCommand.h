@@ -16,12 +16,13 @@ struct ReceiveOptions {
   std::string mode = "all";
   CustomPlan custom;
   bool json = false;
+  bool robust = false;  // the robust receiver instead of the exact decoder
 };
 
 class ReceiveCommand {
  public:
-  // 0 when at least one message passed its checksum, 1 when none did; throws CliError for
-  // usage, input and device errors.
+  // 0 when at least one message passed its checksum (with robust: the strict verdict), 1 when
+  // none did; throws CliError for usage, input and device errors.
   static int run(const ReceiveOptions &options);
 };
 

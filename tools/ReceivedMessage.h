@@ -1,4 +1,6 @@
-// One decoded message with the figures the library reports for it and where it began.
+// One decoded message with the figures the library reports for it and where it began. The
+// robust receiver fills in its own figures: the strict verdict, the speed, and a margin over the
+// noise level rather than the band's mean level; it measures no level (NaN).
 #ifndef ZORAVEL_TOOLS_RECEIVEDMESSAGE_H
 #define ZORAVEL_TOOLS_RECEIVEDMESSAGE_H
 
@@ -16,6 +18,10 @@ struct ReceivedMessage {
   int bandCode = -1;             // band the message arrived on (ModeCatalog::bandName)
   double startSeconds = 0.0;     // estimated time of its first sample, from the start of the audio
   double durationSeconds = 0.0;  // the frame's length on air
+  bool robust = false;           // from the robust receiver: the fields below are its figures
+  bool strictOk = false;         // the checksum holds and the tone energies back the text clearly
+  int correctedSlots = 0;        // of the 18 coded slots, those the code overruled
+  float speed = 1.0f;            // received frequency / sent frequency
 };
 
 }  // namespace ZORAVEL

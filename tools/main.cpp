@@ -24,8 +24,17 @@ const char kStartHelp[] =
     "the file (or of listening) to the first sample of the message's first start marker, worked "
     "out from where the decoder found the two markers: good to about 10 ms after a pause, and "
     "up to about 30 ms late for a message that follows another without one.\n"
-    "Exit status: 0 when at least one message passed its checksum, 1 when none did, 2 for usage "
-    "or input errors (missing or unreadable file, no audio device).\n";
+    "With --robust the robust receiver listens instead: it finds messages in more noise and at "
+    "sender speeds up to 1 % off, and reports each one about 2.2 s after its start with two "
+    "verdicts: the checksum, and the strict verdict (the checksum holds and the tone energies "
+    "back the text clearly; trust this one, since in noise the checksum alone sometimes holds "
+    "for a wrong text). It prints the strict verdict, the margin in dB (the weaker tone of each "
+    "pair over the noise level, mean over the slots), the speed (received / sent frequency) and "
+    "how many of the 18 coded slots the code overruled; it measures no level (null in --json, "
+    "which adds the fields strict_ok and speed).\n"
+    "Exit status: 0 when at least one message passed its checksum (with --robust: the strict "
+    "verdict), 1 when none did, 2 for usage or input errors (missing or unreadable file, no "
+    "audio device).\n";
 
 void addPlanOptions(CLI::App &command, std::string &mode, CustomPlan &custom,
                     const std::string &defaultMode) {
@@ -89,6 +98,9 @@ int main(int argc, char **argv) {
       ->default_val(receive.rate);
   addPlanOptions(*receiveCommand, receive.mode, receive.custom, receive.mode);
   receiveCommand->add_flag("--json", receive.json, "Print one JSON object per message and line");
+  receiveCommand->add_flag("--robust", receive.robust,
+                           "Use the robust receiver (more noise, sender speed up to 1 % off): adds "
+                           "the strict verdict, the margin over the noise and the speed");
   receiveCommand->footer(kStartHelp);
 
   ZORAVEL::SpectrogramOptions picture;

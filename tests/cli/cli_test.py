@@ -7,6 +7,7 @@ Usage: cli_test.py PATH_TO_ZORAVEL [unittest arguments, e.g. a test class name]
 import json
 import math
 import os
+import random
 import re
 import shutil
 import struct
@@ -397,6 +398,131 @@ class Devices(Workspace):
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(message, lines[0])
 
+
+
+def read_wav_float(path):
+    """Mono 16-bit PCM samples of a WAV file as floats in -1..1, with the rate."""
+    with wave.open(path, 'rb') as f:
+        assert (f.getnchannels(), f.getsampwidth()) == (1, 2)
+        data, rate = f.readframes(f.getnframes()), f.getframerate()
+    return [v / 32768.0 for v in struct.unpack(f'<{len(data) // 2}h', data)], rate
+
+
+def write_wav_float(path, samples, rate):
+    """Writes samples as 16-bit PCM, scaled to a peak of 0.9 (scaling keeps every ratio)."""
+    scale = 0.9 * 32767 / max(max(abs(v) for v in samples), 1e-9)
+    with wave.open(path, 'wb') as f:
+        f.setnchannels(1)
+        f.setsampwidth(2)
+        f.setframerate(rate)
+        f.writeframes(struct.pack(f'<{len(samples)}h', *[round(v * scale) for v in samples]))
+
+
+def add_white_noise(samples, rate, snr_db, seed, pad_seconds=0.5):
+    """The message with noise before and after it and white Gaussian noise throughout, at snr_db
+    of the message's power over the noise power in 2500 Hz."""
+    power = sum(v * v for v in samples) / len(samples)
+    sigma = math.sqrt(power / 10 ** (snr_db / 10) * (rate / 2) / 2500)
+    pad = [0.0] * round(pad_seconds * rate)
+    rng = random.Random(seed)
+    return [v + rng.gauss(0.0, sigma) for v in pad + samples + pad]
+
+
+class Robust(Workspace):
+    """--robust: the robust receiver behind the same files, printing its verdicts and figures."""
+
+    FIELDS = {'source', 'text', 'checksum_ok', 'strict_ok', 'confidence', 'corrected_share',
+              'level_db', 'margin_db', 'speed', 'band', 'band_low_hz', 'band_high_hz', 'start_s',
+              'duration_s', 'sample_rate'}
+
+    def test_round_trip_in_several_modes(self):
+        # mode, rate, options, text, band it arrives on, copies
+        cases = [('audible', 44100, [], 'r0bust123', 'audible', 1),
+                 ('nonaudible', 48000, [], 'v0v0v0v0v', 'nonaudible', 2),
+                 ('compression', 44100, [], '012345678', 'compression', 1),
+                 ('all', 48000, [], 'abcdefghi', 'nonaudible', 1),
+                 ('custom', 48000, ['--base-hz', '11000', '--spacing', '2'], 'qrstuv123', 'custom',
+                  1)]
+        gap = 0.5
+        for mode, rate, options, text, band, copies in cases:
+            with self.subTest(mode=mode, rate=rate):
+                out = self.send(text, f'{mode}-{rate}.wav', '--mode', mode, '--rate', rate,
+                                '--repeat', copies, '--gap', gap, *options)
+                messages = self.receive_json(out, '--mode', mode, '--robust', *options)
+                self.assertEqual(len(messages), copies, messages)
+                for i, m in enumerate(messages):
+                    self.assertEqual(set(m), self.FIELDS)
+                    self.assertEqual((m['text'], m['checksum_ok'], m['strict_ok'], m['band']),
+                                     (text, True, True, band))
+                    self.assertEqual(m['sample_rate'], rate)
+                    self.assertIsNone(m['level_db'])
+                    self.assertGreater(m['margin_db'], 20.0)
+                    self.assertLess(abs(m['speed'] - 1.0), 0.001)
+                    self.assertEqual(m['corrected_share'], 0.0)
+                    self.assertTrue(0.5 < m['confidence'] <= 1.0)
+                    self.assertLess(m['band_low_hz'], m['band_high_hz'])
+                    self.assertAlmostEqual(m['duration_s'], frame_seconds(rate), places=2)
+                    expected = i * (frame_seconds(rate) + gap)
+                    self.assertLess(abs(m['start_s'] - expected), START_TOLERANCE_SECONDS)
+
+    def test_text_line_adds_the_verdict_margin_and_speed(self):
+        out = self.send('hello1234', 'hello.wav')
+        result = run('receive', out, '--robust')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertRegex(result.stdout.strip(),
+                         r'^hello1234  checksum ok  strict ok  confidence [01]\.\d\d  '
+                         r'corrected 0/18  margin \d+\.\d dB  speed 1\.000\d  '
+                         r'band audible 3295-9841 Hz  start 0\.0\d\d s$')
+
+    def test_noisy_message_only_the_robust_receiver_hears(self):
+        # mode, rate, text, SNR in 2500 Hz (dB), noise seed
+        cases = [('audible', 44100, 'n01s3d4t4', -11.0, 1101),
+                 ('nonaudible', 48000, 'qu1etn01s', -11.0, 1102)]
+        for mode, rate, text, snr, seed in cases:
+            with self.subTest(mode=mode, rate=rate, snr=snr, seed=seed):
+                clean = self.send(text, f'clean-{mode}.wav', '--mode', mode, '--rate', rate,
+                                  '--pcm16')
+                samples, file_rate = read_wav_float(clean)
+                self.assertEqual(file_rate, rate)
+                noisy = self.path(f'noisy-{mode}.wav')
+                write_wav_float(noisy, add_white_noise(samples, rate, snr, seed), rate)
+                exact = run('receive', noisy, '--mode', mode, '--json')
+                self.assertEqual(exact.returncode, 1, f'seed {seed}: {exact.stdout}')
+                self.assertNotIn(text, [m['text'] for m in json_lines(exact.stdout)
+                                        if m['checksum_ok']])
+                robust = run('receive', noisy, '--mode', mode, '--json', '--robust')
+                self.assertEqual(robust.returncode, 0, f'seed {seed}: {robust.stderr}')
+                strict = [m for m in json_lines(robust.stdout) if m['strict_ok']]
+                self.assertEqual([m['text'] for m in strict], [text], f'seed {seed}')
+                self.assertTrue(strict[0]['checksum_ok'])
+                self.assertLess(abs(strict[0]['start_s'] - 0.5), START_TOLERANCE_SECONDS)
+                self.assertLess(strict[0]['margin_db'], 20.0)
+
+    def test_status_without_a_strict_message(self):
+        # Noise alone and digital silence: nothing passes the strict verdict, status 1.
+        rate, seed = 44100, 1103
+        rng = random.Random(seed)
+        noise = self.path('noise.wav')
+        write_wav_float(noise, [rng.gauss(0.0, 0.1) for _ in range(3 * rate)], rate)
+        silent = self.path('silence.wav')
+        write_wav_float(silent, [0.0] * rate, rate)
+        for name, path in (('noise', noise), ('silence', silent)):
+            with self.subTest(name=name):
+                result = run('receive', path, '--robust', '--mode', 'all', '--json')
+                self.assertEqual(result.returncode, 1, f'seed {seed}: {result.stdout}')
+                self.assertEqual([m for m in json_lines(result.stdout) if m['strict_ok']], [])
+                self.assertEqual(result.stderr.strip(),
+                                 'zoravel: no message passed the strict verdict')
+
+    def test_errors_are_status_2(self):
+        for args, message in ((['receive', '--robust'], 'needs one or more FILEs'),
+                              (['receive', '--robust', self.path('missing.wav')], "cannot open '"),
+                              (['receive', '--robust', '--listen', self.path('x.wav')],
+                               'not both')):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(message, result.stderr)
 
 def png_header(path):
     with open(path, 'rb') as f:
