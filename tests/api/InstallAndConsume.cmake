@@ -1,6 +1,6 @@
 # Installs the library into a fresh prefix and builds a small C program against it twice, once
 # through the CMake package and once through pkg-config, then runs the programs. Also checks that
-# the shared library exports the C interface and nothing else.
+# the shared library exports the C interface (both headers) and nothing else.
 #   cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK_DIR=... -DC_COMPILER=... -DPKG_CONFIG=... -DNM=...
 #         -P InstallAndConsume.cmake
 cmake_minimum_required(VERSION 3.16)
@@ -17,7 +17,7 @@ set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component zoravel)
 
-foreach(path include/zoravel.h)
+foreach(path include/zoravel.h include/zoravel_robust.h)
   if(NOT EXISTS ${prefix}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -32,9 +32,13 @@ foreach(kind shared_libs static_libs pc_files config_files)
   endif()
 endforeach()
 
-# Exactly the functions of the header are exported: no C++ class leaks into the shared library.
-file(READ ${prefix}/include/zoravel.h header)
-string(REGEX MATCHALL "ZORAVEL_[A-Za-z]+\\(" declared "${header}")
+# Exactly the functions of the headers are exported: no C++ class leaks into the shared library.
+set(declared)
+foreach(header_name zoravel.h zoravel_robust.h)
+  file(READ ${prefix}/include/${header_name} header)
+  string(REGEX MATCHALL "ZORAVEL_[A-Za-z]+\\(" names "${header}")
+  list(APPEND declared ${names})
+endforeach()
 string(REPLACE "(" "" declared "${declared}")
 list(REMOVE_DUPLICATES declared)
 list(SORT declared)
@@ -48,7 +52,7 @@ foreach(line IN LISTS symbol_lines)
 endforeach()
 list(SORT exported)
 if(NOT exported STREQUAL declared)
-  message(FATAL_ERROR "exported symbols differ from the header:\n exported: ${exported}\n declared: ${declared}")
+  message(FATAL_ERROR "exported symbols differ from the headers:\n exported: ${exported}\n declared: ${declared}")
 endif()
 
 # The CMake package, shared and static.

@@ -1,11 +1,25 @@
-/* Sends one message through an installed Zoravel and receives it back; exits 0 when the text
- * arrives with a holding checksum. */
+/* Sends one message through an installed Zoravel and receives it back with the decoder and with
+ * the robust receiver; exits 0 when the text arrives with a holding checksum and passes the
+ * robust receiver's strict verdict. */
 #include <stdio.h>
 #include <string.h>
 #include <zoravel.h>
+#include <zoravel_robust.h>
 
 static int verdict = 0;
 static char text[10];
+static int strict = 0;
+static char robustText[10];
+
+static void feedRobust(const float *block, int count, void *robust) {
+  char fetched[10];
+  if (ZORAVEL_RobustDecodeAudioBuffer(block, count, robust) == 0) return;
+  /* The call that finds nothing more zeroes its buffer, so each message is copied out. */
+  while (ZORAVEL_RobustGetMessage(fetched, robust) != 0) {
+    memcpy(robustText, fetched, sizeof fetched);
+    strict = ZORAVEL_RobustGetStrictValid(robust);
+  }
+}
 
 static void feed(float *block, int count, void *handle) {
   int event = ZORAVEL_DecodeAudioBuffer(block, count, handle);
@@ -19,13 +33,25 @@ int main(void) {
   static float block[1024];
   int n, i;
   void *handle = ZORAVEL_Create();
+  void *robust = ZORAVEL_RobustCreate(ZORAVEL_MODE_AUDIBLE, 44100.0f);
+  if (robust == NULL) return 4;
   if (ZORAVEL_Configure(ZORAVEL_MODE_AUDIBLE, 44100.0f, 1024, handle) != 0) return 2;
   if (ZORAVEL_EncodeDataToAudioBuffer("hello1234", 9, 0, NULL, 0, handle) != 92160) return 3;
   for (i = 0; i < 4; ++i) feed(block, 1024, handle); /* silence ahead of the message */
-  while ((n = ZORAVEL_GetEncodedAudioBuffer(block, handle)) > 0) feed(block, n, handle);
+  while ((n = ZORAVEL_GetEncodedAudioBuffer(block, handle)) > 0) {
+    feedRobust(block, n, robust);
+    feed(block, n, handle);
+  }
   memset(block, 0, sizeof block);
-  for (i = 0; i < 8; ++i) feed(block, 1024, handle);
+  for (i = 0; i < 8; ++i) {
+    feedRobust(block, 1024, robust);
+    feed(block, 1024, handle);
+  }
   ZORAVEL_Destroy(handle);
-  printf("%s: %s %d\n", ZORAVEL_GetVersion(), text, verdict);
-  return verdict == 9 && strcmp(text, "hello1234") == 0 ? 0 : 1;
+  ZORAVEL_RobustDestroy(robust);
+  printf("%s: %s %d, robust %s %d\n", ZORAVEL_GetVersion(), text, verdict, robustText, strict);
+  return verdict == 9 && strcmp(text, "hello1234") == 0 && strict == 1 &&
+                 strcmp(robustText, "hello1234") == 0
+             ? 0
+             : 1;
 }
