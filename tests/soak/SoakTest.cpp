@@ -75,7 +75,7 @@ TEST_P(Soak, EveryMessageOfAnHourArrivesWithFlatMemory) {
   // still shows whether memory stays flat.
   const double hours = kAddressSanitizer ? c.hours / 4.0 : c.hours;
   const auto total = static_cast<int64_t>(hours * 3600.0 * c.rate);
-  const auto checkpointEvery = static_cast<int64_t>(300.0 * c.rate);  // five minutes
+  const int64_t checkpointEvery = total / 6;  // the first one after the buffers have settled
   std::deque<std::string> expected;
   std::vector<float> stream;  // audio made but not yet fed
   size_t streamStart = 0;
