@@ -24,10 +24,14 @@ CHECK = textwrap.dedent("""
     assert os.path.realpath(zoravel.__file__).startswith(root), zoravel.__file__
     assert os.path.realpath(_zoravel.__file__).startswith(root), _zoravel.__file__
     samples = zoravel.encode("install12")
+    audio = numpy.concatenate([numpy.zeros(20000, numpy.float32), samples,
+                               numpy.zeros(20000, numpy.float32)])
     with zoravel.Decoder() as decoder:
-        silence = numpy.zeros(20000, numpy.float32)
-        texts = [m.text for m in decoder.feed(numpy.concatenate([silence, samples, silence]))]
-    print(texts)
+        texts = [m.text for m in decoder.feed(audio)]
+    # The robust receiver's calls come from the installed module's shared object too.
+    with zoravel.Decoder(robust=True) as decoder:
+        strict = [m.text for m in decoder.feed(audio) if m.strict_ok]
+    print(texts, strict)
 """)
 
 
@@ -54,7 +58,7 @@ def test_pip_installs_from_the_source_tree_without_an_index(tmp_path):
          "--no-deps", "--no-cache-dir", "--disable-pip-version-check", "--target", str(target),
          str(source)], capture_output=True, text=True, env=environment)
     assert result.returncode == 0, result.stdout + result.stderr
-    assert run_installed(str(target)) == "['install12']\n"
+    assert run_installed(str(target)) == "['install12'] ['install12']\n"
 
 
 @pytest.mark.skipif(not BUILD_DIR, reason="needs ZORAVEL_CMAKE_BUILD_DIR")
@@ -66,4 +70,4 @@ def test_cmake_installs_module_and_package(tmp_path):
     sites = [os.path.dirname(root) for root, dirs, files in os.walk(prefix)
              if os.path.basename(root) == "zoravel" and "__init__.py" in files]
     assert len(sites) == 1, sites
-    assert run_installed(sites[0]) == "['install12']\n"
+    assert run_installed(sites[0]) == "['install12'] ['install12']\n"

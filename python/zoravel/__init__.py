@@ -11,6 +11,9 @@ finds::
         for message in decoder.feed(samples):
             print(message.text, message.checksum_ok, message.confidence)
 
+``Decoder(..., robust=True)`` listens with the robust receiver instead, which hears weaker and
+slightly mis-clocked audio and returns :class:`RobustMessage` records with a strict verdict.
+
 The C-level functions are in the extension module ``_zoravel``.
 """
 from ._native import core as _core
@@ -18,8 +21,9 @@ from .checks import ALPHABET, MESSAGE_LENGTH
 from .decoding import Decoder, Message, decode
 from .encoding import encode
 from .modes import Mode
+from .robust import RobustMessage
 
-__all__ = ["ALPHABET", "MESSAGE_LENGTH", "Decoder", "Message", "Mode", "decode", "encode",
-           "__version__"]
+__all__ = ["ALPHABET", "MESSAGE_LENGTH", "Decoder", "Message", "Mode", "RobustMessage", "decode",
+           "encode", "__version__"]
 
 __version__ = _core.ZORAVEL_GetVersion().split()[2]

@@ -1,8 +1,9 @@
 """Access to the _zoravel extension module for the rest of the package.
 
-The package drives the extension module's own functions. The one exception is the read-out of
-encoded audio: the module's NumPy read-out prints a debug line on the C runtime's standard output
-at every call, which a library must not do to its users (their standard output may carry audio).
+The package drives the extension module's own functions. The exceptions are the robust
+receiver's calls, which the module does not wrap (see :mod:`.robust`), and the read-out of encoded
+audio: the module's NumPy read-out prints a debug line on the C runtime's standard output at every
+call, which a library must not do to its users (their standard output may carry audio).
 The C read-out function is exported by the same shared object, so it is called through ctypes,
 in the very library the module uses (same code, same process-wide state, same handles).
 """
@@ -21,8 +22,9 @@ except ImportError as error:  # pragma: no cover - depends on the installation
         "(ZORAVEL_BUILD_PYTHON=ON) or install the package with pip"
     ) from error
 
-_library = ctypes.CDLL(core.__file__)
-_read_encoded = _library.ZORAVEL_GetEncodedAudioBuffer
+#: The extension module's shared object, opened again for the calls made through ctypes.
+library = ctypes.CDLL(core.__file__)
+_read_encoded = library.ZORAVEL_GetEncodedAudioBuffer
 _read_encoded.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 _read_encoded.restype = ctypes.c_int
 

@@ -7,6 +7,7 @@ from typing import Any, List, Optional, Union
 
 import numpy as np
 
+from . import robust as _robust
 from ._native import core
 from .checks import check_sample_rate, unsupported_rate
 from .custom_plan import apply_custom_plan, check_custom_plan
@@ -42,6 +43,12 @@ class Decoder:
     once per process: a later custom encode or decoder with other values changes this decoder's
     plan too.
 
+    With ``robust=True`` the library's robust receiver listens instead of the exact decoder: it
+    hears messages in more noise and from senders up to 1 % off speed, reports each one about
+    2.2 s after its start (feed that much audio or silence after the last message), and returns
+    :class:`RobustMessage` records with a strict verdict, a margin over the noise, the speed
+    and the start sample. It reads the custom plan once, when it is made.
+
     The library's handle is released by :meth:`close`, at the end of a ``with`` block, or when
     the decoder is collected.
     """
@@ -51,13 +58,26 @@ class Decoder:
                  sample_rate: Union[int, float] = 44100,
                  *,
                  custom_base_frequency: Optional[float] = None,
-                 custom_spacing: Optional[int] = None) -> None:
+                 custom_spacing: Optional[int] = None,
+                 robust: bool = False) -> None:
         self.mode = parse_mode(mode)
         self.sample_rate = check_sample_rate(sample_rate)
         if self.mode is Mode.CUSTOM:
             plan = check_custom_plan(custom_base_frequency, custom_spacing)
         elif custom_base_frequency is not None or custom_spacing is not None:
             raise ValueError("custom_base_frequency and custom_spacing apply to mode 'custom' only")
+        if not isinstance(robust, bool):
+            raise TypeError(f"robust must be True or False, not {type(robust).__name__}")
+        self.robust = robust
+        if robust:
+            if self.mode is Mode.CUSTOM:
+                apply_custom_plan(*plan, None)
+            robust_handle = _robust.create(int(self.mode), self.sample_rate)
+            if robust_handle is None:
+                raise MemoryError("the library could not create a robust receiver")
+            self._handle = robust_handle
+            self._release = weakref.finalize(self, _robust.destroy, robust_handle)
+            return
         handle = core.ZORAVEL_Create()
         if handle is None:
             raise MemoryError("the library could not create a handle")
@@ -69,8 +89,9 @@ class Decoder:
             self.close()
             raise unsupported_rate(self.sample_rate)
 
-    def feed(self, samples: Any) -> List[Message]:
-        """Decodes the next block of mono audio and returns the messages completed in it.
+    def feed(self, samples: Any) -> List[Any]:
+        """Decodes the next block of mono audio and returns the messages completed in it
+        (:class:`Message` records, or :class:`RobustMessage` records for a robust decoder).
 
         ``samples`` is a one-dimensional NumPy array of any numeric type, a sequence of numbers,
         or a buffer (``bytes``, ``bytearray`` or an untyped ``memoryview`` is read as native
@@ -78,6 +99,8 @@ class Decoder:
         """
         handle = self._live_handle()
         block = _as_samples(samples)
+        if self.robust:
+            return list(_robust.feed(block, handle))
         messages: List[Message] = []
         for start in range(0, max(len(block), 1), _CHUNK):
             part = block[start:start + _CHUNK]
@@ -105,7 +128,7 @@ class Decoder:
         self.close()
 
     def __repr__(self) -> str:
-        state = " closed" if self.closed else ""
+        state = (" robust" if self.robust else "") + (" closed" if self.closed else "")
         return f"<zoravel.Decoder {self.mode.name.lower()} {self.sample_rate:g} Hz{state}>"
 
     def _live_handle(self) -> Any:
@@ -130,8 +153,9 @@ class Decoder:
 def decode(samples: Any,
            mode: ModeLike = "audible",
            sample_rate: Union[int, float] = 44100,
-           **options: Any) -> List[Message]:
-    """The messages in a whole recording: a new :class:`Decoder` fed ``samples`` once."""
+           **options: Any) -> List[Any]:
+    """The messages in a whole recording: a new :class:`Decoder` fed ``samples`` once (options
+    as the decoder takes them, ``robust=True`` among them)."""
     with Decoder(mode, sample_rate, **options) as decoder:
         return decoder.feed(samples)
 
