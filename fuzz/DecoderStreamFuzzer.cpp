@@ -1,6 +1,7 @@
 // Feeds one receiver of a fuzzer-chosen mode and rate with fuzzer-made audio in fuzzer-chosen
 // block sizes, draining every event, and checks that every answer stays inside what the interface
-// promises. Slices of genuine messages let short inputs reach the receiving and complete states.
+// promises. When the input asks for it, the robust receiver hears the same blocks. Slices of
+// genuine messages let short inputs reach the receiving and complete states.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "FuzzInput.h"
 #include "SampleRecipe.h"
 #include "zoravel.h"
+#include "zoravel_robust.h"
 
 namespace {
 
@@ -95,11 +97,45 @@ void drain(void *h) {
   fail("receiver keeps reporting events without new audio", kMaxEventsPerDrain);
 }
 
-void feed(void *h, std::vector<float> &pending, int32_t blockSize) {
+// Fetches every message the robust receiver holds and checks the shape of each answer.
+void fetchRobust(void *robust, int waiting) {
+  if (waiting < 0 || waiting > 16) fail("robust receiver: waiting count", waiting);
+  char text[10];
+  for (int i = 0; i <= waiting; ++i) {
+    std::memset(text, 0x55, sizeof text);
+    const int result = ZORAVEL_RobustGetMessage(text, robust);
+    if (result != 9 && result != -9 && result != 0) fail("robust receiver: result", result);
+    if (text[9] != '\0') fail("robust receiver: text not terminated", text[9]);
+    if (result == 0) {
+      if (i != waiting) fail("robust receiver: fewer messages than announced", i);
+      for (char c : text)
+        if (c != '\0') fail("robust receiver: empty answer not zeroed", c);
+      return;
+    }
+    const int band = ZORAVEL_RobustGetBand(robust);
+    if (band < 0 || band > 3) fail("robust receiver: band", band);
+    const float confidence = ZORAVEL_RobustGetConfidence(robust);
+    if (confidence < 0.0f || confidence > 1.0f) fail("robust receiver: confidence", 0);
+    const int corrected = ZORAVEL_RobustGetCorrected(robust);
+    if (corrected < 0 || corrected > 18) fail("robust receiver: corrected slots", corrected);
+    (void)ZORAVEL_RobustGetStrictValid(robust);
+    (void)ZORAVEL_RobustGetMargin(robust);
+    (void)ZORAVEL_RobustGetSpeed(robust);
+    (void)ZORAVEL_RobustGetStartSample(robust);
+  }
+  fail("robust receiver: more messages than announced", waiting);
+}
+
+void feed(void *h, void *robust, std::vector<float> &pending, int32_t blockSize) {
   size_t position = 0;
   while (position < pending.size()) {
     size_t n = blockSize > 0 ? static_cast<size_t>(blockSize) : pending.size() - position;
     if (n > pending.size() - position) n = pending.size() - position;
+    if (robust != nullptr) {
+      const int waiting =
+          ZORAVEL_RobustDecodeAudioBuffer(pending.data() + position, static_cast<int>(n), robust);
+      fetchRobust(robust, waiting);
+    }
     const int event = ZORAVEL_DecodeAudioBuffer(pending.data() + position, static_cast<int>(n), h);
     checkEvent(event);
     if (event == -3) fetchMessage(h);
@@ -117,9 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int rateIndex = in.u8() % 6;
   const std::vector<std::vector<float>> &messages = messagesAt(rateIndex);
 
+  const bool withRobust = in.u8() & 1;
+
   void *h = ZORAVEL_Create();
   if (h == nullptr) return 0;
   if (ZORAVEL_Configure(mode, kRates[rateIndex], 1024, h) != 0) fail("Configure refused", mode);
+  // Null when the mode has no band at this rate; every call below then must ignore it.
+  void *robust = withRobust ? ZORAVEL_RobustCreate(mode, kRates[rateIndex]) : nullptr;
   // Exactly the documented room, so a longer copy is an out-of-bounds write.
   std::vector<float> spectrum(kSpectrumLengths[rateIndex]);
   std::vector<float> pending;
@@ -137,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
       case 3:
         blockSize = (in.u8() & 1) ? in.pick(kBlockSizes) : static_cast<int32_t>(in.u16());
-        feed(h, pending, blockSize);
+        feed(h, robust, pending, blockSize);
         break;
       case 4: {  // a negative count must behave like 0
         const int count = -static_cast<int>(in.u16());
@@ -154,8 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
     }
   }
-  feed(h, pending, blockSize);
+  feed(h, robust, pending, blockSize);
   drain(h);
   ZORAVEL_Destroy(h);
+  ZORAVEL_RobustDestroy(robust);
   return 0;
 }

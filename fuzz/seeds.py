@@ -25,7 +25,8 @@ def u32(v):
 
 
 # Decoder stream harness: mode index (audible, non-audible, compression, all, custom), rate index
-# (44100, 48000, 22050, 11050, 16000, 8000), then operations.
+# (44100, 48000, 22050, 11050, 16000, 8000), whether the robust receiver listens too (odd: yes),
+# then operations.
 def noise(seed, gain_index, length):
     return u8(0) + u8(3) + u32(seed) + u8(gain_index) + u16(length)
 
@@ -48,13 +49,15 @@ def decoder_seeds():
     for mode in range(5):
         for rate in range(6):
             body = noise(7 + rate, 2, 3000) + message(plan_of_mode[mode]) + noise(9, 2, 9000)
-            seeds[f"message-m{mode}-r{rate}"] = u8(mode) + u8(rate) + body + feed(11) + u8(5)
+            robust = (mode + rate) & 1
+            seeds[f"message-m{mode}-r{rate}"] = (u8(mode) + u8(rate) + u8(robust) + body + feed(11)
+                                                 + u8(5))
     for value in range(16):
         body = extreme(value, 4096) + message(0) + noise(3, 2, 9000)
-        seeds[f"extreme-{value}-then-message"] = u8(0) + u8(0) + body + feed(8) + u8(5)
-    seeds["all-three-plans"] = (u8(3) + u8(0) + message(0) + noise(1, 3, 5000) + message(2)
+        seeds[f"extreme-{value}-then-message"] = u8(0) + u8(0) + u8(value) + body + feed(8) + u8(5)
+    seeds["all-three-plans"] = (u8(3) + u8(0) + u8(1) + message(0) + noise(1, 3, 5000) + message(2)
                                 + noise(2, 3, 5000) + message(1) + feed(19) + u8(5))
-    seeds["single-samples"] = u8(0) + u8(0) + message(0) + feed(1) + u8(5)
+    seeds["single-samples"] = u8(0) + u8(0) + u8(1) + message(0) + feed(1) + u8(5)
     return seeds
 
 
