@@ -21,19 +21,19 @@
  *     ZORAVEL_Destroy(h);
  *
  * Robustness (what the library does with arguments that a careful caller never passes):
- *   - A null handle: ZORAVEL_Configure returns -1; ZORAVEL_SetCustomBaseFreq still stores its values
- *     and returns 0; ZORAVEL_Destroy does nothing; every other call returns its neutral value and
- *     touches nothing: counts 0, decode event -1, ZORAVEL_GetDecodedData -9 with 10 zero bytes (when
- *     out is not null), figures 0.0, ZORAVEL_GetReceivedNirtVolume minus infinity,
+ *   - A null handle: ZORAVEL_Configure returns -1; ZORAVEL_SetCustomBaseFreq still stores its
+ *     values and returns 0; ZORAVEL_Destroy does nothing; every other call returns its neutral
+ *     value and touches nothing: counts 0, decode event -1, ZORAVEL_GetDecodedData -9 with 10 zero
+ *     bytes (when out is not null), figures 0.0, ZORAVEL_GetReceivedNirtVolume minus infinity,
  *     ZORAVEL_GetDecodedMode -1, status 0. (ZORAVEL_SetSynthMode and ZORAVEL_SetSynthVolume never
  *     read the handle: the volume is stored whatever the handle.)
  *   - A handle that was created but never configured, or whose last ZORAVEL_Configure returned -1:
  *     the same neutral values.
- *   - Null out, text, samples or signature pointers: nothing is read or written through them and the
- *     neutral value is returned. A null text is refused like a short one (see below); a null melody
- *     is no melody; a null signature removes the stored one. NULL samples with a count of 0 or
- *     less is a valid call that goes on with audio already fed; with a positive count it returns
- *     -1 and changes nothing.
+ *   - Null out, text, samples or signature pointers: nothing is read or written through them and
+ *     the neutral value is returned. A null text is refused like a short one (see below); a null
+ *     melody is no melody; a null signature removes the stored one. NULL samples with a count of
+ *     0 or less is a valid call that goes on with audio already fed; with a positive count it
+ *     returns -1 and changes nothing.
  *   - ZORAVEL_DecodeAudioBuffer takes a negative count as 0, and accepts blocks of any size: no
  *     audio is ever dropped, a whole recording may be passed at once and drained with count 0.
  *   - ZORAVEL_EncodeDataToAudioBuffer refuses a text shorter than 9 or longer than 20 characters or
@@ -73,7 +73,7 @@
 #define ZORAVEL_MODE_AUDIBLE 2     /* tones from about 3.3 to 9.8 kHz */
 #define ZORAVEL_MODE_NONAUDIBLE 3  /* about 17.8 to 20.0 kHz */
 #define ZORAVEL_MODE_COMPRESSION 4 /* about 14.0 to 15.7 kHz, for lossy codecs */
-#define ZORAVEL_MODE_ALL 5         /* sends non-audible, listens on audible, non-audible, compression */
+#define ZORAVEL_MODE_ALL 5         /* sends non-audible, listens on the three plans above */
 #define ZORAVEL_MODE_CUSTOM 6      /* base and spacing set by ZORAVEL_SetCustomBaseFreq */
 
 #ifdef __cplusplus
@@ -158,7 +158,7 @@ ZORAVEL_API int ZORAVEL_GetDecodedData(char *out, void *handle);
 /* Confidence of the last message, 0 to 1: min(max(noise / 15 dB, 0), 1) x error share. */
 ZORAVEL_API float ZORAVEL_GetConfidence(void *handle);
 
-/* Share, 0 to 1, of the 12 message symbols of the last fetched message that needed no correction. */
+/* Share, 0 to 1, of the 12 message symbols of the last fetched message left uncorrected. */
 ZORAVEL_API float ZORAVEL_GetConfidenceError(void *handle);
 
 /* Mean level of the last message's tone pairs against the band mean, in dB. */
@@ -171,7 +171,7 @@ ZORAVEL_API float ZORAVEL_GetReceivedNirtVolume(void *handle);
  * yet known (mode ALL before its first message). Not the mode number. */
 ZORAVEL_API int ZORAVEL_GetDecodedMode(void *handle);
 
-/* Lower and upper edge of the listening band in Hz; only the custom mode has them, 0.0 otherwise. */
+/* Lower and upper edge of the listening band in Hz; only the custom mode has them, else 0.0. */
 ZORAVEL_API float ZORAVEL_GetDecodingBeginFreq(void *handle);
 ZORAVEL_API float ZORAVEL_GetDecodingEndFreq(void *handle);
 

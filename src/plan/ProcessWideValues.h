@@ -11,10 +11,10 @@ extern float customBaseFrequency;  // Hz, 12000 at load; set by ZORAVEL_SetCusto
 extern int32_t customSpacing;      // 1 at load; set by ZORAVEL_SetCustomBaseFreq
 extern int32_t customUnitBins;     // customSpacing + 2, receiver hop step of the custom plan (bins)
 extern float audibleHopStep;       // Hz, transmitter hop step of the audible plan
-extern float nonAudibleUnit;       // Hz, hop step (and a third of the spacing) of the non-audible plan
-extern float compressionUnit;      // Hz, the same for the compression plan
-extern float customUnit;           // Hz, the same for the custom plan
-extern float synthVolume;          // dB, gain of the random melody overlay; 0 at load
+extern float nonAudibleUnit;   // Hz, hop step (and a third of the spacing) of the non-audible plan
+extern float compressionUnit;  // Hz, the same for the compression plan
+extern float customUnit;       // Hz, the same for the custom plan
+extern float synthVolume;      // dB, gain of the random melody overlay; 0 at load
 
 // Recomputes the units from an analysis length: N bins at the reference rate of 44100 Hz each
 // (12 audible, 4 non-audible, 3 compression, customSpacing + 2 custom). Every encoder and decoder

@@ -37,10 +37,14 @@ TonePlan tonePlan(PlanKind kind, float sampleRate, int32_t fftSize) {
 
 int32_t nominalReceiverHopBins(PlanKind kind) {
   switch (kind) {
-    case PlanKind::Audible: return 12;
-    case PlanKind::NonAudible: return 4;
-    case PlanKind::Compression: return 3;
-    case PlanKind::Custom: return customUnitBins;
+    case PlanKind::Audible:
+      return 12;
+    case PlanKind::NonAudible:
+      return 4;
+    case PlanKind::Compression:
+      return 3;
+    case PlanKind::Custom:
+      return customUnitBins;
   }
   return 0;
 }

@@ -10,9 +10,9 @@ TEST(Alphabet, CharactersMapToSymbolsCaseInsensitively) {
     char c;
     int32_t symbol;
   };
-  const Case cases[] = {{'0', 0},  {'9', 9},   {'a', 10},  {'A', 10},  {'v', 31},
-                        {'V', 31}, {'w', -1},  {'Z', -1},  {' ', -1},  {'\0', -1},
-                        {'/', -1}, {':', -1},  {'`', -1},  {'@', -1},  {static_cast<char>(0xC1), -1}};
+  const Case cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'A', 10}, {'v', 31},
+                        {'V', 31}, {'w', -1}, {'Z', -1}, {' ', -1}, {'\0', -1},
+                        {'/', -1}, {':', -1}, {'`', -1}, {'@', -1}, {static_cast<char>(0xC1), -1}};
   for (const Case &c : cases) EXPECT_EQ(charToSymbol(c.c), c.symbol) << "byte " << int(c.c);
 }
 

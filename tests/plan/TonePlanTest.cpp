@@ -97,8 +97,8 @@ TEST_F(TonePlanTest, PairFrequenciesAndWeights) {
   EXPECT_NEAR(j[0] + 2.0f * audibleHopStep, 5318.701f, 0.0006);
   EXPECT_NEAR(j[1] + 2.0f * audibleHopStep, 9087.012f, 0.0006);
 
-  const float weights[9] = {0.85f, 0.86875f, 0.8875f, 0.90625f, 0.925f,
-                            0.94375f, 0.9625f, 0.98125f, 1.0f};
+  const float weights[9] = {0.85f,    0.86875f, 0.8875f,  0.90625f, 0.925f,
+                            0.94375f, 0.9625f,  0.98125f, 1.0f};
   for (int32_t k = 0; k < toneCount; ++k) {
     EXPECT_FLOAT_EQ(toneAmplitude(PlanKind::NonAudible, k), weights[k]);
     EXPECT_EQ(toneAmplitude(PlanKind::Audible, k), 1.0f);
