@@ -315,6 +315,12 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
   }
 }
 
+bool RobustReceiver::strictVerdict(bool checksumValid, float marginDb, int32_t corrected,
+                                   float disagreement) {
+  return checksumValid && marginDb >= strictMinMarginDb && corrected <= strictMaxCorrected &&
+         disagreement <= strictMaxDisagreement;
+}
+
 void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   const Alignment a = align(candidate);
   SlotEnergies energies{};
@@ -332,8 +338,8 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   const float meanPair = result.codewordScore / robustDataSlots;
   message.disagreement =
       meanPair > 0.0f ? (result.hardScore - result.codewordScore) / meanPair : robustDataSlots;
-  message.strictValid = result.found && message.margin >= strictMinMarginDb &&
-                        result.corrected <= strictMaxCorrected;
+  message.strictValid =
+      strictVerdict(result.found, message.margin, result.corrected, message.disagreement);
   const float level = std::clamp(message.margin / 15.0f, 0.0f, 1.0f);
   message.confidence =
       result.found ? level * static_cast<float>(robustDataSlots - result.corrected) /

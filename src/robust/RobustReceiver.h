@@ -47,6 +47,13 @@ class RobustReceiver {
   static constexpr float reportThreshold = 12.0f;     // undecodable starts this clear are reported
   static constexpr float strictMinMarginDb = 2.0f;    // weaker codeword tones over noise, dB
   static constexpr int32_t strictMaxCorrected = 5;    // slots overruled by the code
+  // Mean pairs by which the hard decision outscores the codeword: wrong codewords found in noise
+  // with few corrections still disagree with the soft metrics by 1.4 pairs or more.
+  static constexpr float strictMaxDisagreement = 1.0f;
+
+  // The strict verdict on a decoded word's figures.
+  static bool strictVerdict(bool checksumValid, float marginDb, int32_t corrected,
+                            float disagreement);
 
  private:
   struct Alignment {

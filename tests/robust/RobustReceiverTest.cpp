@@ -149,6 +149,36 @@ TEST(RobustReceiverTest, NoiseAloneIsNeverStrictlyValid) {
   }
 }
 
+// Figures of words seen in noise near the threshold: wrong texts whose checksum held with few
+// corrections and a fair margin, and right texts beside them.
+TEST(RobustReceiverTest, StrictVerdictTable) {
+  struct Row {
+    bool checksum;
+    float margin;  // dB
+    int32_t corrected;
+    float disagreement;
+    bool strict;
+  };
+  const Row rows[] = {
+      {true, 3.08f, 4, 1.42f, false},   // wrong text, -15 dB
+      {true, 4.35f, 5, 1.78f, false},   // wrong text, -13 dB
+      {true, 7.19f, 5, 2.54f, false},   // wrong text, reverberation
+      {true, 12.0f, 2, 0.30f, true},    // right text
+      {true, 2.0f, 5, 1.0f, true},      // on every limit
+      {true, 1.99f, 0, 0.0f, false},    // weak tones
+      {true, 20.0f, 6, 0.0f, false},    // too many slots overruled
+      {false, 20.0f, 0, 0.0f, false},   // checksum fails
+      {true, 20.0f, 0, NAN, false},
+      {true, NAN, 0, 0.0f, false},
+  };
+  for (const Row &r : rows) {
+    EXPECT_EQ(RobustReceiver::strictVerdict(r.checksum, r.margin, r.corrected, r.disagreement),
+              r.strict)
+        << "margin " << r.margin << ", corrected " << r.corrected << ", disagreement "
+        << r.disagreement;
+  }
+}
+
 TEST(RobustReceiverTest, RefusesModesAndRatesWithoutABand) {
   EXPECT_EQ(RobustReceiver::create(99, 44100), nullptr);
   EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_NONAUDIBLE, 22050), nullptr);
