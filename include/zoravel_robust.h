@@ -16,8 +16,8 @@
  *     }
  *     ZORAVEL_RobustDestroy(r);
  *
- * A message is reported about 2.2 s after its start (the frame plus a speed allowance). Null handles
- * are ignored: counts 0, verdicts 0, figures 0.0, band -1.
+ * A message is reported about 2.3 s after its start (the frame plus a speed allowance). Null
+ * handles are ignored: counts 0, verdicts 0, figures 0.0, band -1.
  */
 #ifndef ZORAVEL_ROBUST_H
 #define ZORAVEL_ROBUST_H
@@ -82,6 +82,12 @@ ZORAVEL_API int64_t ZORAVEL_RobustGetStartSample(void *robust);
 
 /* Speed of the sender against the receiver: received frequency / sent frequency (1.0 exact). */
 ZORAVEL_API float ZORAVEL_RobustGetSpeed(void *robust);
+
+/* Which receiver heard the current message: 0 the robust receiver alone, 1 both it and the exact
+ * decoder of the same mode (listening inside the handle) with the same text, 2 the exact decoder
+ * alone (its figures are then measured where the exact decoder found the message, at speed 1).
+ * -1 for a null handle. */
+ZORAVEL_API int ZORAVEL_RobustGetSource(void *robust);
 
 #ifdef __cplusplus
 }

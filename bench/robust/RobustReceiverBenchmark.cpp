@@ -44,13 +44,13 @@ void run(benchmark::State &state, int mode, PlanKind kind, float rate, bool mess
     RobustMessage m;
     while (receiver->next(m)) found += m.strictValid;
   }
-  state.counters["x_realtime"] =
-      benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] = benchmark::Counter(10.0 * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
   state.counters["messages_per_run"] =
       static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 
-#define ZORAVEL_ROBUST_BENCH(name, mode, kind, rate, messages)                         \
+#define ZORAVEL_ROBUST_BENCH(name, mode, kind, rate, messages)                   \
   void name(benchmark::State &state) { run(state, mode, kind, rate, messages); } \
   BENCHMARK(name)->Unit(benchmark::kMillisecond)
 

@@ -76,7 +76,8 @@ def blocks(audio, rng=None, size=4096):
 def robust_record(m):
     return {"text": m.text, "checksum": m.checksum_ok, "strict": m.strict_ok,
             "margin": round(float(m.margin), 3), "corrected": m.corrected,
-            "disagreement": round(float(m.disagreement), 4), "speed": round(float(m.speed), 5)}
+            "disagreement": round(float(m.disagreement), 4), "speed": round(float(m.speed), 5),
+            "source": m.source, "confidence": round(float(m.confidence), 4)}
 
 
 def verdicts(mode, rate, audio, text, rng=None):
@@ -91,7 +92,8 @@ def verdicts(mode, rate, audio, text, rng=None):
         "strict_ok": any(m.strict_ok and m.text == text for m in robust),
         "robust_wrong": [robust_record(m) for m in robust if m.checksum_ok and m.text != text],
         "robust_right": [(round(float(m.margin), 2), m.corrected, round(float(m.disagreement), 3),
-                          int(m.strict_ok)) for m in robust if m.checksum_ok and m.text == text],
+                          int(m.strict_ok), m.source, round(float(m.confidence), 4))
+                         for m in robust if m.checksum_ok and m.text == text],
         "robust_all": robust,
     }
 

@@ -20,6 +20,7 @@ class RobustMessage:
     band: int
     start: int
     speed: float
+    source: int = 0  # 0 the robust receiver alone, 1 both receivers, 2 the exact decoder alone
 
 
 def bind(lib):
@@ -34,7 +35,8 @@ def bind(lib):
                       ("Confidence", ctypes.c_float), ("Margin", ctypes.c_float),
                       ("Corrected", ctypes.c_int), ("Disagreement", ctypes.c_float),
                       ("Band", ctypes.c_int),
-                      ("StartSample", ctypes.c_int64), ("Speed", ctypes.c_float)):
+                      ("StartSample", ctypes.c_int64), ("Speed", ctypes.c_float),
+                      ("Source", ctypes.c_int)):
         f = getattr(lib, "ZORAVEL_RobustGet" + name)
         f.argtypes = [vp]
         f.restype = res
@@ -81,4 +83,5 @@ class Robust:
                 lib.ZORAVEL_RobustGetConfidence(h), lib.ZORAVEL_RobustGetMargin(h),
                 lib.ZORAVEL_RobustGetCorrected(h), lib.ZORAVEL_RobustGetDisagreement(h),
                 lib.ZORAVEL_RobustGetBand(h),
-                lib.ZORAVEL_RobustGetStartSample(h), lib.ZORAVEL_RobustGetSpeed(h)))
+                lib.ZORAVEL_RobustGetStartSample(h), lib.ZORAVEL_RobustGetSpeed(h),
+                lib.ZORAVEL_RobustGetSource(h)))

@@ -62,16 +62,25 @@ int32_t robustBands(int mode, float sampleRate, std::array<RobustBand, maxRobust
   PlanKind kinds[maxRobustBands];
   int32_t wanted = 0;
   switch (mode) {
-    case ZORAVEL_MODE_AUDIBLE: kinds[wanted++] = PlanKind::Audible; break;
-    case ZORAVEL_MODE_NONAUDIBLE: kinds[wanted++] = PlanKind::NonAudible; break;
-    case ZORAVEL_MODE_COMPRESSION: kinds[wanted++] = PlanKind::Compression; break;
-    case ZORAVEL_MODE_CUSTOM: kinds[wanted++] = PlanKind::Custom; break;
+    case ZORAVEL_MODE_AUDIBLE:
+      kinds[wanted++] = PlanKind::Audible;
+      break;
+    case ZORAVEL_MODE_NONAUDIBLE:
+      kinds[wanted++] = PlanKind::NonAudible;
+      break;
+    case ZORAVEL_MODE_COMPRESSION:
+      kinds[wanted++] = PlanKind::Compression;
+      break;
+    case ZORAVEL_MODE_CUSTOM:
+      kinds[wanted++] = PlanKind::Custom;
+      break;
     case ZORAVEL_MODE_ALL:
       kinds[wanted++] = PlanKind::Audible;
       kinds[wanted++] = PlanKind::NonAudible;
       kinds[wanted++] = PlanKind::Compression;
       break;
-    default: return 0;
+    default:
+      return 0;
   }
   const int32_t fftSize = robustFftSize(sampleRate);
   int32_t count = 0;

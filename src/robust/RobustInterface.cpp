@@ -108,4 +108,9 @@ float ZORAVEL_RobustGetSpeed(void *robust) {
   return m != nullptr ? m->speed : 0.0f;
 }
 
+int ZORAVEL_RobustGetSource(void *robust) {
+  const auto *m = currentOf(robust);
+  return m != nullptr ? static_cast<int>(m->source) : -1;
+}
+
 }  // extern "C"

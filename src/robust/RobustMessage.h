@@ -7,6 +7,10 @@
 
 namespace ZORAVEL {
 
+// Which receiver heard a message: the robust one alone, both with the same text, or only the
+// exact decoder listening beside it.
+enum class RobustSource : int32_t { Robust = 0, Both = 1, Exact = 2 };
+
 struct RobustMessage {
   std::array<char, 10> text{};  // nine characters and a zero
   bool checksumValid = false;   // a codeword was found and its checksum holds
@@ -19,6 +23,7 @@ struct RobustMessage {
   int32_t band = -1;            // bandCode of the plan it arrived on
   int64_t startSample = 0;      // first sample of the first marker slot, counted from the start
   float speed = 1.0f;           // received frequency / sent frequency
+  RobustSource source = RobustSource::Robust;
 };
 
 }  // namespace ZORAVEL

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "encoder/MessageFrame.h"
 #include "encoder/SlotTiming.h"
 #include "plan/Alphabet.h"
 #include "plan/TonePlan.h"
@@ -12,7 +13,11 @@ namespace ZORAVEL {
 
 namespace {
 constexpr int32_t frameSlotCount = 20;
-constexpr double alignSpeedReach = 0.012;  // speeds searched either side of 1
+constexpr double alignSpeedReach = 0.012;      // speeds searched either side of 1
+constexpr double exactCompletionSlots = 20.1;  // from a frame's start to the exact decoder's end
+constexpr double matchSlots = 1.5;  // starts this close (slots) belong to the same message
+constexpr double holdSlots = 22.0;  // robust messages wait this long after their start (slots)
+constexpr int32_t exactStartReachTicks = 7;  // start search around the exact decoder's estimate
 
 // Marker spectra are zero-padded to four times a slot or more, for a fine grid of speeds.
 int32_t fineLengthFor(int32_t slotLength) {
@@ -26,11 +31,13 @@ std::unique_ptr<RobustReceiver> RobustReceiver::create(int mode, float sampleRat
   std::array<RobustBand, maxRobustBands> bands{};
   const int32_t count = robustBands(mode, sampleRate, bands);
   if (count == 0 || slotTiming(sampleRate).length < 64) return nullptr;
-  return std::make_unique<RobustReceiver>(sampleRate, bands, count);
+  return std::make_unique<RobustReceiver>(sampleRate, bands, count,
+                                          ExactListener::create(mode, sampleRate));
 }
 
-RobustReceiver::RobustReceiver(float sampleRate, const std::array<RobustBand, maxRobustBands> &bands,
-                               int32_t bandCount)
+RobustReceiver::RobustReceiver(float sampleRate,
+                               const std::array<RobustBand, maxRobustBands> &bands,
+                               int32_t bandCount, std::unique_ptr<ExactListener> exact)
     : sampleRate_(sampleRate),
       bands_(bands),
       bandCount_(bandCount),
@@ -44,7 +51,8 @@ RobustReceiver::RobustReceiver(float sampleRate, const std::array<RobustBand, ma
       tick_(static_cast<size_t>(detector_.tickLength())),
       scratch_(static_cast<size_t>(slotLength_ * 3)),
       fineFft_(fineLengthFor(slotLength_)),
-      fineFrame_(static_cast<size_t>(fineFft_.size()), 0.0f) {
+      fineFrame_(static_cast<size_t>(fineFft_.size()), 0.0f),
+      exact_(std::move(exact)) {
   const size_t span = static_cast<size_t>(slotLength_ * 3);
   for (auto &tone : prefix_)
     for (auto &p : tone) p.assign(span + 1, 0.0);
@@ -62,6 +70,8 @@ void RobustReceiver::reset() {
   pendingCount_ = 0;
   suppressedUntil_ = -1;
   queueHead_ = queued_ = 0;
+  heldCount_ = heardCount_ = 0;
+  if (exact_) exact_->reset();
 }
 
 int32_t RobustReceiver::feed(const float *samples, int32_t count) {
@@ -103,6 +113,128 @@ void RobustReceiver::processTick() {
   MarkerCandidate candidate{};
   if (detector_.addTick(tick_.data(), candidate)) offer(candidate);
   decodeReady();
+  if (exact_) {
+    exact_->feed(tick_.data(), tick, history_.written());
+    ExactHeard h;
+    while (exact_->next(h)) {
+      if (heardCount_ == ExactListener::capacity) {
+        std::move(heard_.begin() + 1, heard_.end(), heard_.begin());
+        --heardCount_;
+      }
+      // The exact decoder completes a message about 20.1 slots after its start.
+      heard_[heardCount_++] = {h, h.completedAt - std::llround(exactCompletionSlots * slotLength_)};
+    }
+    matchExact();
+  }
+  releaseHeld();
+}
+
+void RobustReceiver::hold(const RobustMessage &message) {
+  if (!exact_) {
+    push(message);
+    return;
+  }
+  if (heldCount_ == queueCapacity) {
+    push(held_[0].message);
+    std::move(held_.begin() + 1, held_.end(), held_.begin());
+    --heldCount_;
+  }
+  const double speed = std::max(0.5, static_cast<double>(message.speed));
+  held_[heldCount_++] = {message,
+                         message.startSample + std::llround(holdSlots * slotLength_ / speed)};
+}
+
+void RobustReceiver::releaseHeld() {
+  for (;;) {
+    int32_t chosen = -1;
+    for (int32_t i = 0; i < heldCount_; ++i)
+      if (held_[i].releaseAt <= history_.written() &&
+          (chosen < 0 || held_[i].message.startSample < held_[chosen].message.startSample))
+        chosen = i;
+    if (chosen < 0) return;
+    push(held_[chosen].message);
+    std::move(held_.begin() + chosen + 1, held_.begin() + heldCount_, held_.begin() + chosen);
+    --heldCount_;
+  }
+}
+
+void RobustReceiver::matchExact() {
+  const double reach = matchSlots * slotLength_;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < heardCount_; ++i) {
+    const Heard &h = heard_[i];
+    int32_t band = -1;
+    for (int32_t b = 0; b < bandCount_; ++b)
+      if (static_cast<int32_t>(bands_[b].kind) == h.heard.band) band = b;
+    if (band < 0 || !h.heard.checksumValid) continue;  // nothing the robust side can use
+    auto near = [&](int64_t start) {
+      return std::fabs(static_cast<double>(start - h.start)) <= reach;
+    };
+    bool agreed = false;
+    for (int32_t k = 0; k < heldCount_; ++k) {
+      RobustMessage &m = held_[k].message;
+      if (m.band == h.heard.band && near(m.startSample) && m.checksumValid &&
+          m.text == h.heard.text) {
+        // Two receivers of different design reading the same codeword.
+        m.strictValid = true;
+        m.source = RobustSource::Both;
+        suppressFrame(m);
+        agreed = true;
+      }
+    }
+    if (agreed) continue;
+    bool waiting = history_.written() < h.heard.completedAt + std::llround(reach);
+    for (int32_t k = 0; k < pendingCount_ && !waiting; ++k)
+      waiting = pending_[k].band == band && near(pending_[k].start);
+    if (waiting) {
+      heard_[kept++] = h;
+      continue;
+    }
+    RobustMessage m = fromExact(h.heard, band);
+    if (m.strictValid) {
+      // The robust receiver read another text where the exact one reads this one clearly.
+      for (int32_t k = 0; k < heldCount_; ++k) {
+        RobustMessage &other = held_[k].message;
+        if (other.band == m.band && near(other.startSample) && other.text != m.text)
+          other.strictValid = false;
+      }
+      suppressFrame(m);
+    }
+    held_[heldCount_ < queueCapacity ? heldCount_ : 0] = {m, history_.written()};
+    if (heldCount_ < queueCapacity) ++heldCount_;
+  }
+  heardCount_ = kept;
+}
+
+RobustMessage RobustReceiver::fromExact(const ExactHeard &heard, int32_t band) {
+  const int64_t estimate = heard.completedAt - std::llround(exactCompletionSlots * slotLength_);
+  const Alignment a{refineStart(band, estimate, 1.0, exactStartReachTicks), 1.0};
+  SlotEnergies energies{};
+  measureSlots(a, band, energies);
+  std::array<int32_t, ErasureDecoder::wordLength> word{};
+  word[0] = startMarkers[0];
+  word[1] = startMarkers[1];
+  int32_t sum = 0;
+  for (int32_t i = 0; i < 9; ++i) {
+    word[i + 2] = charToSymbol(heard.text[i]);
+    sum += word[i + 2];
+  }
+  word[11] = sum % symbolCount;
+  RobustMessage message;
+  message.text = heard.text;
+  message.checksumValid = heard.checksumValid;
+  if (softDecoder_.completeWord(word)) {
+    const SoftResult result = softDecoder_.evaluate(energies, word);
+    fillFigures(result, message);
+    message.strictValid = exactStrictVerdict(heard.checksumValid, heard.corrected, result.corrected,
+                                             message.disagreement);
+  }
+  message.confidence = heard.confidence;
+  message.band = heard.band;
+  message.startSample = std::llround(a.start);
+  message.speed = 1.0f;
+  message.source = RobustSource::Exact;
+  return message;
 }
 
 void RobustReceiver::offer(const MarkerCandidate &candidate) {
@@ -132,9 +264,9 @@ void RobustReceiver::decodeReady() {
     for (int32_t i = 0; i < pendingCount_; ++i) {
       const MarkerCandidate &p = pending_[i];
       const double slowest = p.speed - alignSpeedReach - 0.001;
-      const int64_t ready = p.start + static_cast<int64_t>(
-                                          std::ceil(frameSlotCount * slotLength_ / slowest)) +
-                            2 * detector_.tickLength();
+      const int64_t ready =
+          p.start + static_cast<int64_t>(std::ceil(frameSlotCount * slotLength_ / slowest)) +
+          2 * detector_.tickLength();
       if (ready <= history_.written() && (chosen < 0 || p.start < pending_[chosen].start))
         chosen = i;
     }
@@ -147,7 +279,7 @@ void RobustReceiver::decodeReady() {
 }
 
 double RobustReceiver::envelopeSum(int32_t which, double from, double rise, double full,
-                                    double fall, int64_t origin) const {
+                                   double fall, int64_t origin) const {
   // Sum of the demodulated tone weighted by a trapezoid (rising over rise samples, flat over full,
   // falling over fall), from the prefix sums of d(k) and of k d(k): no loop over samples.
   const std::vector<double> &p0 = prefix_[which][0], &p1 = prefix_[which][1];
@@ -185,13 +317,13 @@ void RobustReceiver::markerSpectrum(int64_t first, int32_t count, std::vector<fl
   power[0] = fineFrame_[0] * fineFrame_[0];
   power[n / 2] = fineFrame_[1] * fineFrame_[1];
   for (int32_t k = 1; k < n / 2; ++k)
-    power[k] = fineFrame_[2 * k] * fineFrame_[2 * k] + fineFrame_[2 * k + 1] * fineFrame_[2 * k + 1];
+    power[k] =
+        fineFrame_[2 * k] * fineFrame_[2 * k] + fineFrame_[2 * k + 1] * fineFrame_[2 * k + 1];
 }
 
 RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate) {
   const int32_t tick = detector_.tickLength();
   const RobustBand &band = bands_[candidate.band];
-  const double n = slotLength_;
 
   // Speed: where the two marker tones peak in finely resolved spectra of their slots, taken well
   // inside the slots so that a start wrong by a tick still reads one tone only.
@@ -220,7 +352,8 @@ RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate
     if (speedValues_[i] > speedValues_[best]) best = i;
   }
   double speed = 1.0 + (best - steps) * speedStep;
-  if (best > 0 && best < 2 * steps && speedValues_[best - 1] > 0.0 && speedValues_[best + 1] > 0.0) {
+  if (best > 0 && best < 2 * steps && speedValues_[best - 1] > 0.0 &&
+      speedValues_[best + 1] > 0.0) {
     // Vertex of the parabola through the log powers around the peak.
     const double l = std::log(speedValues_[best - 1]), c = std::log(speedValues_[best]),
                  r = std::log(speedValues_[best + 1]);
@@ -228,12 +361,20 @@ RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate
     if (denominator < 0.0) speed += std::clamp(0.5 * (l - r) / denominator, -0.5, 0.5) * speedStep;
   }
 
-  // Start: the two marker tones demodulated at that speed, correlated with their envelopes.
-  const int64_t origin = candidate.start - 3 * tick - 2;
+  return {refineStart(candidate.band, candidate.start, speed, 3), speed};
+}
+
+double RobustReceiver::refineStart(int32_t bandIndex, int64_t estimate, double speed,
+                                   int32_t reach) {
+  // The two marker tones demodulated at that speed, correlated with their envelopes.
+  const int32_t tick = detector_.tickLength();
+  const RobustBand &bandRef = bands_[bandIndex];
+  const double n = slotLength_;
+  const int64_t origin = estimate - reach * tick - 2;
   const int32_t span = static_cast<int32_t>(prefix_[0][0].size()) - 1;
   history_.copy(origin, span, scratch_.data());
   for (int32_t which = 0; which < 2; ++which) {
-    const double omega = 2.0 * M_PI * band.tones[which == 0 ? 0 : 2] * speed / sampleRate_;
+    const double omega = 2.0 * M_PI * bandRef.tones[which == 0 ? 0 : 2] * speed / sampleRate_;
     const double stepRe = std::cos(omega), stepIm = -std::sin(omega);
     double phRe = 1.0, phIm = 0.0, sr = 0.0, si = 0.0, mr = 0.0, mi = 0.0;
     std::array<std::vector<double>, 4> &p = prefix_[which];
@@ -264,13 +405,13 @@ RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate
            envelopeSum(1, start + len, a, len - a - g - r, r, origin);
   };
   const int32_t coarse = std::max(1, tick / 32);
-  double bestStart = static_cast<double>(candidate.start), bestEnergy = -1.0;
+  double bestStart = static_cast<double>(estimate), bestEnergy = -1.0;
   // The detector scores a start a few ticks either way almost alike.
-  for (int32_t shift = -3 * tick; shift <= 3 * tick; shift += coarse) {
-    const double e = energyAt(static_cast<double>(candidate.start + shift));
+  for (int32_t shift = -reach * tick; shift <= reach * tick; shift += coarse) {
+    const double e = energyAt(static_cast<double>(estimate + shift));
     if (e > bestEnergy) {
       bestEnergy = e;
-      bestStart = static_cast<double>(candidate.start + shift);
+      bestStart = static_cast<double>(estimate + shift);
     }
   }
   const double around = bestStart;
@@ -281,7 +422,7 @@ RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate
       bestStart = around + shift;
     }
   }
-  return {bestStart, speed};
+  return bestStart;
 }
 
 void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEnergies &out) {
@@ -317,8 +458,36 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
 
 bool RobustReceiver::strictVerdict(bool checksumValid, float marginDb, int32_t corrected,
                                    float disagreement) {
-  return checksumValid && marginDb >= strictMinMarginDb && corrected <= strictMaxCorrected &&
+  return checksumValid && marginDb >= strictMinMarginDb && corrected <= strictMaxCorrectedAlone &&
          disagreement <= strictMaxDisagreement;
+}
+
+bool RobustReceiver::exactStrictVerdict(bool checksumValid, int32_t exactCorrected,
+                                        int32_t corrected, float disagreement) {
+  return checksumValid && exactCorrected <= exactMaxCorrected && corrected <= strictMaxCorrected &&
+         disagreement <= strictMaxDisagreement;
+}
+
+void RobustReceiver::fillFigures(const SoftResult &result, RobustMessage &message) const {
+  // The weaker tone of each pair: a voice or a whistle often fills one tone of a slot, seldom two.
+  message.margin = 10.0f * std::log10(std::max(result.weakerToneLevel - 1.0f, 1e-3f));
+  message.corrected = result.corrected;
+  const float meanPair = result.codewordScore / robustDataSlots;
+  message.disagreement =
+      meanPair > 0.0f ? (result.hardScore - result.codewordScore) / meanPair : robustDataSlots;
+}
+
+void RobustReceiver::suppressFrame(const RobustMessage &message) {
+  // The rest of this frame cannot start another message. A message that only passes the
+  // checksum suppresses nothing: a start a slot away may still hold the true one.
+  const double speed = std::max(0.5, static_cast<double>(message.speed));
+  suppressedUntil_ = std::max(
+      suppressedUntil_,
+      message.startSample + static_cast<int64_t>((frameSlotCount - 1) * slotLength_ / speed));
+  int32_t kept = 0;
+  for (int32_t i = 0; i < pendingCount_; ++i)
+    if (pending_[i].start >= suppressedUntil_) pending_[kept++] = pending_[i];
+  pendingCount_ = kept;
 }
 
 void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
@@ -332,33 +501,19 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   for (int32_t i = 0; i < 9; ++i) message.text[i] = symbolToChar(result.word[i + 2]);
   message.text[9] = '\0';
   message.checksumValid = result.found;
-  // The weaker tone of each pair: a voice or a whistle often fills one tone of a slot, seldom two.
-  message.margin = 10.0f * std::log10(std::max(result.weakerToneLevel - 1.0f, 1e-3f));
-  message.corrected = result.corrected;
-  const float meanPair = result.codewordScore / robustDataSlots;
-  message.disagreement =
-      meanPair > 0.0f ? (result.hardScore - result.codewordScore) / meanPair : robustDataSlots;
+  fillFigures(result, message);
   message.strictValid =
       strictVerdict(result.found, message.margin, result.corrected, message.disagreement);
   const float level = std::clamp(message.margin / 15.0f, 0.0f, 1.0f);
   message.confidence =
-      result.found ? level * static_cast<float>(robustDataSlots - result.corrected) /
-                         robustDataSlots
-                   : 0.0f;
+      result.found
+          ? level * static_cast<float>(robustDataSlots - result.corrected) / robustDataSlots
+          : 0.0f;
   message.band = static_cast<int32_t>(bands_[candidate.band].kind);
   message.startSample = std::llround(a.start);
   message.speed = static_cast<float>(a.speed);
-  push(message);
-  if (message.strictValid) {
-    // The rest of this frame cannot start another message. A message that only passes the
-    // checksum suppresses nothing: a start a slot away may still hold the true one.
-    suppressedUntil_ =
-        message.startSample + static_cast<int64_t>((frameSlotCount - 1) * slotLength_ / a.speed);
-    int32_t kept = 0;
-    for (int32_t i = 0; i < pendingCount_; ++i)
-      if (pending_[i].start >= suppressedUntil_) pending_[kept++] = pending_[i];
-    pendingCount_ = kept;
-  }
+  hold(message);
+  if (message.strictValid) suppressFrame(message);
 }
 
 }  // namespace ZORAVEL

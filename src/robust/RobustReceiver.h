@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp/RealFft.h"
+#include "robust/ExactListener.h"
 #include "robust/MarkerDetector.h"
 #include "robust/RobustBands.h"
 #include "robust/RobustMessage.h"
@@ -20,14 +21,15 @@ namespace ZORAVEL {
 
 class RobustReceiver {
  public:
-  static constexpr int32_t queueCapacity = 16;  // messages waiting; the oldest give way
+  static constexpr int32_t queueCapacity = 16;   // messages waiting; the oldest give way
   static constexpr int32_t pendingCapacity = 8;  // candidate starts waiting for their audio
 
   // A receiver for mode (ZORAVEL_MODE_*) at sampleRate in Hz; null when the mode is unknown or
   // no band of it fits below half the rate.
   static std::unique_ptr<RobustReceiver> create(int mode, float sampleRate);
+  // exact: the exact decoder of the same plans, listening beside it (may be null).
   RobustReceiver(float sampleRate, const std::array<RobustBand, maxRobustBands> &bands,
-                 int32_t bandCount);
+                 int32_t bandCount, std::unique_ptr<ExactListener> exact = nullptr);
 
   // Takes count samples (any count; null or negative counts as none) and returns the number of
   // messages waiting to be fetched.
@@ -43,17 +45,26 @@ class RobustReceiver {
   const RobustBand &band(int32_t i) const { return bands_[i]; }
 
   // Thresholds of the verdicts (tuned on the channel suite; see docs/robust-receiver.md).
-  static constexpr float detectionThreshold = 1.0f;   // noise levels, per marker tone and tick
-  static constexpr float reportThreshold = 12.0f;     // undecodable starts this clear are reported
-  static constexpr float strictMinMarginDb = 2.0f;    // weaker codeword tones over noise, dB
-  static constexpr int32_t strictMaxCorrected = 5;    // slots overruled by the code
+  static constexpr float detectionThreshold = 1.0f;  // noise levels, per marker tone and tick
+  static constexpr float reportThreshold = 12.0f;    // undecodable starts this clear are reported
+  static constexpr float strictMinMarginDb = 2.0f;   // weaker codeword tones over noise, dB
+  static constexpr int32_t strictMaxCorrected = 5;   // slots overruled by the code
+  // The same when the exact decoder does not back the text: speech that fills tones of many slots
+  // reached wrong codewords with 5 corrections and a fair margin.
+  static constexpr int32_t strictMaxCorrectedAlone = 4;
+  // Message symbols the exact decoder's own correction changed, for a text only it found.
+  static constexpr int32_t exactMaxCorrected = 1;
   // Mean pairs by which the hard decision outscores the codeword: wrong codewords found in noise
   // with few corrections still disagree with the soft metrics by 1.4 pairs or more.
   static constexpr float strictMaxDisagreement = 1.0f;
 
-  // The strict verdict on a decoded word's figures.
+  // The strict verdict on a decoded word's figures, for a text the exact decoder does not back.
   static bool strictVerdict(bool checksumValid, float marginDb, int32_t corrected,
                             float disagreement);
+  // The strict verdict on a text only the exact decoder found, from its own count of corrected
+  // message symbols and the soft figures of its codeword measured where it was heard.
+  static bool exactStrictVerdict(bool checksumValid, int32_t exactCorrected, int32_t corrected,
+                                 float disagreement);
 
  private:
   struct Alignment {
@@ -74,6 +85,16 @@ class RobustReceiver {
   void markerSpectrum(int64_t first, int32_t count, std::vector<float> &power);
   void measureSlots(const Alignment &a, int32_t band, SlotEnergies &out);
   void push(const RobustMessage &message);
+  // Holds a robust message until the exact decoder has had its chance to back it.
+  void hold(const RobustMessage &message);
+  void matchExact();
+  void releaseHeld();
+  // A message from what the exact decoder alone heard, with soft figures measured at its start.
+  RobustMessage fromExact(const ExactHeard &heard, int32_t band);
+  // Start of slot 0 near estimate, by the marker envelopes at the given speed, within reach ticks.
+  double refineStart(int32_t band, int64_t estimate, double speed, int32_t reach);
+  void fillFigures(const SoftResult &result, RobustMessage &message) const;
+  void suppressFrame(const RobustMessage &message);
 
   float sampleRate_;
   std::array<RobustBand, maxRobustBands> bands_;
@@ -83,7 +104,7 @@ class RobustReceiver {
   MarkerDetector detector_;
   SoftDecoder softDecoder_;
   std::vector<float> tick_;
-  std::vector<float> scratch_;                       // samples of one stretch being measured
+  std::vector<float> scratch_;  // samples of one stretch being measured
   RealFft fineFft_;
   std::vector<float> fineFrame_;
   std::array<std::vector<float>, 2> finePower_;
@@ -93,6 +114,19 @@ class RobustReceiver {
   std::array<MarkerCandidate, pendingCapacity> pending_{};
   int32_t pendingCount_ = 0;
   int64_t suppressedUntil_ = -1;  // candidates starting before this lie inside a found message
+  std::unique_ptr<ExactListener> exact_;
+  struct Held {
+    RobustMessage message;
+    int64_t releaseAt;  // sample
+  };
+  std::array<Held, queueCapacity> held_{};
+  int32_t heldCount_ = 0;
+  struct Heard {
+    ExactHeard heard;
+    int64_t start;  // estimated first sample of its frame
+  };
+  std::array<Heard, ExactListener::capacity> heard_{};
+  int32_t heardCount_ = 0;
   std::array<RobustMessage, queueCapacity> queue_{};
   int32_t queueHead_ = 0, queued_ = 0;
 };

@@ -23,7 +23,8 @@ void SampleHistory::copy(int64_t first, int32_t count, float *out) const {
   const int64_t oldest = std::max<int64_t>(0, written_ - size);
   for (int32_t i = 0; i < count; ++i) {
     const int64_t index = first + i;
-    out[i] = (index >= oldest && index < written_) ? ring_[static_cast<size_t>(index % size)] : 0.0f;
+    out[i] =
+        (index >= oldest && index < written_) ? ring_[static_cast<size_t>(index % size)] : 0.0f;
   }
 }
 

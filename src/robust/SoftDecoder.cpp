@@ -40,9 +40,8 @@ SoftResult SoftDecoder::decode(const SlotEnergies &energies) const {
   // Word indices of the data slots, least reliable first.
   std::array<int32_t, robustDataSlots> order{};
   for (int32_t j = 0; j < robustDataSlots; ++j) order[j] = j + 2;
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return reliability[a - 2] < reliability[b - 2];
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return reliability[a - 2] < reliability[b - 2]; });
 
   result.word = hard;
   std::array<int32_t, n> candidate{};
@@ -53,7 +52,8 @@ SoftResult SoftDecoder::decode(const SlotEnergies &energies) const {
     for (int32_t i = 2; i <= 10; ++i) sum += candidate[i];
     if (sum % symbolCount != candidate[11]) continue;
     float score = 0.0f;
-    for (int32_t j = 0; j < robustDataSlots; ++j) score += pairMetric(energies[j], candidate[j + 2]);
+    for (int32_t j = 0; j < robustDataSlots; ++j)
+      score += pairMetric(energies[j], candidate[j + 2]);
     if (result.found && score <= result.codewordScore) continue;
     result.found = true;
     result.word = candidate;
@@ -64,9 +64,15 @@ SoftResult SoftDecoder::decode(const SlotEnergies &energies) const {
     result.codewordScore = result.hardScore;
   }
 
-  // Figures of the decided word.
+  figures(energies, hard, result);
+  return result;
+}
+
+void SoftDecoder::figures(const SlotEnergies &energies, const std::array<int32_t, wordLength> &hard,
+                          SoftResult &result) {
   float level = 0.0f;
   result.corrected = 0;
+  result.weakerToneLevel = 0.0f;
   result.weakestMargin = 1e30f;
   for (int32_t j = 0; j < robustDataSlots; ++j) {
     const int32_t symbol = result.word[j + 2];
@@ -82,7 +88,46 @@ SoftResult SoftDecoder::decode(const SlotEnergies &energies) const {
   }
   result.toneLevel = level / (2.0f * robustDataSlots);
   result.weakerToneLevel /= robustDataSlots;
+}
+
+SoftResult SoftDecoder::evaluate(const SlotEnergies &energies,
+                                 const std::array<int32_t, wordLength> &word) const {
+  SoftResult result;
+  std::array<int32_t, wordLength> hard = word;
+  for (int32_t j = 0; j < robustDataSlots; ++j) {
+    float best = -1.0f;
+    for (int32_t s = 0; s < symbolCount; ++s) {
+      const float m = pairMetric(energies[j], s);
+      if (m > best) {
+        best = m;
+        hard[j + 2] = s;
+      }
+    }
+    result.hardScore += best;
+    result.codewordScore += pairMetric(energies[j], word[j + 2]);
+  }
+  int32_t sum = 0;
+  for (int32_t i = 2; i <= 10; ++i) sum += word[i];
+  result.found =
+      word[0] == startMarkers[0] && word[1] == startMarkers[1] && sum % symbolCount == word[11];
+  result.word = word;
+  figures(energies, hard, result);
   return result;
+}
+
+bool SoftDecoder::completeWord(std::array<int32_t, wordLength> &word) const {
+  // The parity follows from the data: the eight parity symbols erased, nothing else wrong.
+  std::array<int32_t, ErasureDecoder::parityCount> parity{};
+  for (int32_t j = 0; j < ErasureDecoder::parityCount; ++j)
+    parity[j] = ErasureDecoder::dataLength + j;
+  std::array<int32_t, wordLength> out{};
+  for (int32_t j = ErasureDecoder::dataLength; j < wordLength; ++j) word[j] = 0;
+  if (erasure_.decode(word.data(), parity.data(), ErasureDecoder::parityCount, out.data()) < 0)
+    return false;
+  for (int32_t i = 0; i < ErasureDecoder::dataLength; ++i)
+    if (out[i] != word[i]) return false;
+  word = out;
+  return true;
 }
 
 }  // namespace ZORAVEL

@@ -79,7 +79,8 @@ TEST(ErasureDecoderTest, CorrectsEveryPatternWithinReach) {
       std::vector<int32_t> received = sent;
       const std::vector<int32_t> places = positions(rng, p.errors + p.erasures);
       const std::vector<int32_t> erased(places.begin() + p.errors, places.end());
-      for (int32_t i = 0; i < p.errors; ++i) received[places[i]] ^= 1 + static_cast<int32_t>(rng() % 31);
+      for (int32_t i = 0; i < p.errors; ++i)
+        received[places[i]] ^= 1 + static_cast<int32_t>(rng() % 31);
       for (int32_t e : erased) received[e] = static_cast<int32_t>(rng() % 32);
       std::vector<int32_t> out(20);
       const int32_t changed =
@@ -107,7 +108,8 @@ TEST(ErasureDecoderTest, BeyondReachGivesCodewordsOrFailure) {
       std::vector<int32_t> received = sent;
       const std::vector<int32_t> places = positions(rng, p.errors + p.erasures);
       const std::vector<int32_t> erased(places.begin() + p.errors, places.end());
-      for (int32_t i = 0; i < p.errors; ++i) received[places[i]] ^= 1 + static_cast<int32_t>(rng() % 31);
+      for (int32_t i = 0; i < p.errors; ++i)
+        received[places[i]] ^= 1 + static_cast<int32_t>(rng() % 31);
       std::vector<int32_t> out(20);
       if (decoder.decode(received.data(), erased.data(), p.erasures, out.data()) < 0) {
         ++failures;

@@ -8,12 +8,12 @@
 #include "zoravel_robust.h"
 
 static int failures = 0;
-#define CHECK(cond)                                               \
-  do {                                                            \
-    if (!(cond)) {                                                \
+#define CHECK(cond)                                              \
+  do {                                                           \
+    if (!(cond)) {                                               \
       fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                 \
-    }                                                             \
+      ++failures;                                                \
+    }                                                            \
   } while (0)
 
 int main(void) {
@@ -26,6 +26,7 @@ int main(void) {
   CHECK(ZORAVEL_RobustDecodeAudioBuffer(NULL, 10, NULL) == 0);
   CHECK(ZORAVEL_RobustGetMessage(text, NULL) == 0);
   CHECK(ZORAVEL_RobustGetBand(NULL) == -1);
+  CHECK(ZORAVEL_RobustGetSource(NULL) == -1);
   ZORAVEL_RobustDestroy(NULL);
 
   robust = ZORAVEL_RobustCreate(ZORAVEL_MODE_AUDIBLE, 44100.0f);
@@ -45,6 +46,7 @@ int main(void) {
   CHECK(ZORAVEL_RobustGetStrictValid(robust) == 1);
   CHECK(ZORAVEL_RobustGetChecksumValid(robust) == 1);
   CHECK(ZORAVEL_RobustGetBand(robust) == 0);
+  CHECK(ZORAVEL_RobustGetSource(robust) == 1); /* the exact decoder read it too */
   CHECK(ZORAVEL_RobustGetStartSample(robust) == 4096);
   CHECK(ZORAVEL_RobustGetCorrected(robust) == 0);
   CHECK(ZORAVEL_RobustGetConfidence(robust) > 0.9f);

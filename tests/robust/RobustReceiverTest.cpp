@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "RobustTestSupport.h"
+#include "encoder/SlotTiming.h"
+#include "plan/ProcessWideValues.h"
+#include "robust/RobustBands.h"
 #include "robust/RobustReceiver.h"
 #include "zoravel.h"
 
@@ -16,9 +19,9 @@ namespace {
 using namespace robust_test;
 
 struct Case {
-  int mode;        // ZORAVEL_MODE_* of the receiver
-  PlanKind sent;   // plan of the transmitter
-  float rate;      // Hz
+  int mode;       // ZORAVEL_MODE_* of the receiver
+  PlanKind sent;  // plan of the transmitter
+  float rate;     // Hz
 };
 
 const Case kCases[] = {
@@ -41,8 +44,7 @@ std::string name(const Case &c) {
       .GetString();
 }
 
-void expectMessage(const RobustMessage &m, const std::string &text, const Case &c,
-                   int64_t start) {
+void expectMessage(const RobustMessage &m, const std::string &text, const Case &c, int64_t start) {
   EXPECT_EQ(std::string(m.text.data()), text);
   EXPECT_TRUE(m.checksumValid);
   EXPECT_TRUE(m.strictValid);
@@ -70,7 +72,8 @@ TEST(RobustReceiverTest, CleanMessagesOnEveryPlanAndRate) {
 TEST(RobustReceiverTest, MessagesInARow) {
   const float rate = 48000;
   std::vector<float> audio = messageAudio(PlanKind::Compression, rate, "first0000", 3000, 2000);
-  const std::vector<float> second = messageAudio(PlanKind::Compression, rate, "vvvvv1111", 0, 30000);
+  const std::vector<float> second =
+      messageAudio(PlanKind::Compression, rate, "vvvvv1111", 0, 30000);
   const int64_t secondStart = static_cast<int64_t>(audio.size());
   audio.insert(audio.end(), second.begin(), second.end());
   auto receiver = RobustReceiver::create(ZORAVEL_MODE_COMPRESSION, rate);
@@ -160,16 +163,17 @@ TEST(RobustReceiverTest, StrictVerdictTable) {
     bool strict;
   };
   const Row rows[] = {
-      {true, 3.08f, 4, 1.42f, false},   // wrong text, -15 dB
-      {true, 4.35f, 5, 1.78f, false},   // wrong text, -13 dB
-      {true, 7.19f, 5, 2.54f, false},   // wrong text, reverberation
-      {true, 12.0f, 2, 0.30f, true},    // right text
-      {true, 2.0f, 5, 1.0f, true},      // on every limit
-      {true, 1.99f, 0, 0.0f, false},    // weak tones
-      {true, 20.0f, 6, 0.0f, false},    // too many slots overruled
-      {false, 20.0f, 0, 0.0f, false},   // checksum fails
-      {true, 20.0f, 0, NAN, false},
-      {true, NAN, 0, 0.0f, false},
+      {true, 3.08f, 4, 1.42f, false},  // wrong text, -15 dB
+      {true, 4.35f, 5, 1.78f, false},  // wrong text, -13 dB
+      {true, 7.19f, 5, 2.54f, false},  // wrong text, reverberation
+      {true, 5.10f, 5, 0.23f, false},  // wrong text, speech
+      {true, 6.20f, 5, 0.95f, false},  // wrong text, speech
+      {true, 12.0f, 2, 0.30f, true},   // right text
+      {true, 2.0f, 4, 1.0f, true},     // on every limit
+      {true, 1.99f, 0, 0.0f, false},   // weak tones
+      {true, 20.0f, 5, 0.0f, false},   // too many slots overruled
+      {false, 20.0f, 0, 0.0f, false},  // checksum fails
+      {true, 20.0f, 0, NAN, false},   {true, NAN, 0, 0.0f, false},
   };
   for (const Row &r : rows) {
     EXPECT_EQ(RobustReceiver::strictVerdict(r.checksum, r.margin, r.corrected, r.disagreement),
@@ -179,13 +183,82 @@ TEST(RobustReceiverTest, StrictVerdictTable) {
   }
 }
 
+// A text only the exact decoder found: strict on its own corrections and on the soft figures of
+// its codeword where it was heard, never on the checksum alone.
+TEST(RobustReceiverTest, ExactStrictVerdictTable) {
+  struct Row {
+    bool checksum;
+    int32_t exactCorrected;  // of the 12 message symbols
+    int32_t corrected;       // slots where the soft metrics prefer another pair
+    float disagreement;
+    bool strict;
+  };
+  const Row rows[] = {
+      {true, 0, 0, 0.0f, true},     // reverberation: weak margin, clear symbols
+      {true, 1, 5, 1.0f, true},     // on every limit
+      {true, 2, 0, 0.0f, false},    // the exact decoder corrected too much
+      {true, 0, 6, 0.5f, false},    // the soft metrics overrule too many slots
+      {true, 0, 12, 0.97f, false},  // speech
+      {true, 0, 0, 1.01f, false},  {false, 0, 0, 0.0f, false}, {true, 0, 0, NAN, false},
+  };
+  for (const Row &r : rows) {
+    EXPECT_EQ(RobustReceiver::exactStrictVerdict(r.checksum, r.exactCorrected, r.corrected,
+                                                 r.disagreement),
+              r.strict)
+        << "exact corrected " << r.exactCorrected << ", corrected " << r.corrected
+        << ", disagreement " << r.disagreement;
+  }
+}
+
+// The exact decoder listening inside: a clean message is heard by both receivers, and a message
+// with strong echoes one and two slots later, which draw the robust alignment a slot and a half
+// late, is still reported once, strictly valid, at its true start; without the exact decoder the
+// robust receiver alone places it late.
+TEST(RobustReceiverTest, ExactDecoderBesideIt) {
+  const float rate = 48000;
+  const int64_t start = 7000;
+  std::vector<float> clean = messageAudio(PlanKind::NonAudible, rate, "hello1234", start, 30000);
+  auto receiver = RobustReceiver::create(ZORAVEL_MODE_NONAUDIBLE, rate);
+  std::vector<RobustMessage> got = receiveAll(*receiver, clean, 4096);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].source, RobustSource::Both);
+  EXPECT_TRUE(got[0].strictValid);
+
+  const int32_t slot = slotTiming(rate).length;
+  std::vector<float> echoed(clean);
+  for (size_t i = slot; i < clean.size(); ++i) echoed[i] += clean[i - slot];
+  for (size_t i = 2 * slot; i < clean.size(); ++i) echoed[i] += clean[i - 2 * slot];
+  for (float &x : echoed) x *= 0.3f;
+  receiver->reset();
+  got = receiveAll(*receiver, echoed, 4096);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::string(got[0].text.data()), "hello1234");
+  EXPECT_EQ(got[0].source, RobustSource::Exact);
+  EXPECT_TRUE(got[0].checksumValid);
+  EXPECT_TRUE(got[0].strictValid);
+  EXPECT_NEAR(static_cast<double>(got[0].startSample), static_cast<double>(start), 16.0);
+  EXPECT_EQ(got[0].speed, 1.0f);
+
+  std::array<RobustBand, maxRobustBands> bands{};
+  const int32_t count = robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, bands);
+  RobustReceiver alone(rate, bands, count);
+  got = receiveAll(alone, echoed, 4096);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].source, RobustSource::Robust);
+  EXPECT_GT(got[0].startSample, start + slot);
+}
+
 TEST(RobustReceiverTest, RefusesModesAndRatesWithoutABand) {
   EXPECT_EQ(RobustReceiver::create(99, 44100), nullptr);
   EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_NONAUDIBLE, 22050), nullptr);
   EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_AUDIBLE, std::nanf("")), nullptr);
+  // The exact decoder inside is built for 22050 Hz; the plan units other handles use stay.
+  const float hop = audibleHopStep, unit = nonAudibleUnit;
   auto all = RobustReceiver::create(ZORAVEL_MODE_ALL, 22050);  // the audible band alone fits
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(all->bandCount(), 1);
+  EXPECT_EQ(audibleHopStep, hop);
+  EXPECT_EQ(nonAudibleUnit, unit);
 }
 
 // Digital silence and full-scale garbage neither crash nor report anything.

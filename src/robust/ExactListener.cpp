@@ -1,0 +1,100 @@
+#include "robust/ExactListener.h"
+
+#include <cmath>
+
+#include "decoder/DecoderAllMultiTone.h"
+#include "decoder/DecoderAudibleMultiTone.h"
+#include "decoder/DecoderCompressionMultiTone.h"
+#include "decoder/DecoderCustomMultiTone.h"
+#include "decoder/DecoderNonAudibleMultiTone.h"
+#include "plan/ProcessWideValues.h"
+#include "robust/RobustBands.h"
+#include "zoravel.h"
+
+namespace ZORAVEL {
+
+namespace {
+constexpr int32_t blockSize = 1024;  // samples; only a hint to the decoder, which takes any count
+
+template <class Kind>
+std::unique_ptr<Decoder> make(float sampleRate) {
+  return std::make_unique<Kind>(sampleRate, blockSize, robustFftSize(sampleRate));
+}
+}  // namespace
+
+std::unique_ptr<Decoder> ExactListener::build(int mode, float sampleRate) {
+  const float hop = audibleHopStep, nonAudible = nonAudibleUnit, compression = compressionUnit,
+              custom = customUnit;
+  const int32_t customBins = customUnitBins;
+  std::unique_ptr<Decoder> d;
+  switch (mode) {
+    case ZORAVEL_MODE_AUDIBLE:
+      d = make<DecoderAudibleMultiTone>(sampleRate);
+      break;
+    case ZORAVEL_MODE_NONAUDIBLE:
+      d = make<DecoderNonAudibleMultiTone>(sampleRate);
+      break;
+    case ZORAVEL_MODE_COMPRESSION:
+      d = make<DecoderCompressionMultiTone>(sampleRate);
+      break;
+    case ZORAVEL_MODE_ALL:
+      d = make<DecoderAllMultiTone>(sampleRate);
+      break;
+    case ZORAVEL_MODE_CUSTOM:
+      d = make<DecoderCustomMultiTone>(sampleRate);
+      break;
+    default:
+      break;
+  }
+  audibleHopStep = hop;
+  nonAudibleUnit = nonAudible;
+  compressionUnit = compression;
+  customUnit = custom;
+  customUnitBins = customBins;
+  return d;
+}
+
+std::unique_ptr<ExactListener> ExactListener::create(int mode, float sampleRate) {
+  auto d = build(mode, sampleRate);
+  if (!d) return nullptr;
+  return std::unique_ptr<ExactListener>(new ExactListener(mode, sampleRate, std::move(d)));
+}
+
+ExactListener::ExactListener(int mode, float sampleRate, std::unique_ptr<Decoder> decoder)
+    : mode_(mode), sampleRate_(sampleRate), decoder_(std::move(decoder)) {}
+
+void ExactListener::reset() {
+  decoder_ = build(mode_, sampleRate_);
+  head_ = count_ = 0;
+}
+
+void ExactListener::feed(const float *samples, int32_t count, int64_t endSample) {
+  // One event per call: the rest of the audio waits in the decoder until it is asked again.
+  for (int32_t event = decoder_->decodeAudioBuffer(samples, count); event != -1;
+       event = decoder_->decodeAudioBuffer(nullptr, 0)) {
+    if (event != -3) continue;
+    ExactHeard h;
+    h.checksumValid = decoder_->getDecodedData(h.text.data()) == 9;
+    h.band = decoder_->decodedMode();
+    h.completedAt = endSample;
+    h.confidence = decoder_->confidence();
+    h.corrected = static_cast<int32_t>(
+        std::lround(Decoder::messageLength * (1.0f - decoder_->confidenceError())));
+    if (count_ == capacity) {
+      head_ = (head_ + 1) % capacity;
+      --count_;
+    }
+    heard_[(head_ + count_) % capacity] = h;
+    ++count_;
+  }
+}
+
+bool ExactListener::next(ExactHeard &out) {
+  if (count_ == 0) return false;
+  out = heard_[head_];
+  head_ = (head_ + 1) % capacity;
+  --count_;
+  return true;
+}
+
+}  // namespace ZORAVEL
