@@ -1,7 +1,5 @@
 #include "robust/ExactListener.h"
 
-#include <cmath>
-
 #include "decoder/DecoderAllMultiTone.h"
 #include "decoder/DecoderAudibleMultiTone.h"
 #include "decoder/DecoderCompressionMultiTone.h"
@@ -78,8 +76,6 @@ void ExactListener::feed(const float *samples, int32_t count, int64_t endSample)
     h.band = decoder_->decodedMode();
     h.completedAt = endSample;
     h.confidence = decoder_->confidence();
-    h.corrected = static_cast<int32_t>(
-        std::lround(Decoder::messageLength * (1.0f - decoder_->confidenceError())));
     if (count_ == capacity) {
       head_ = (head_ + 1) % capacity;
       --count_;

@@ -17,7 +17,6 @@ struct ExactHeard {
   int32_t band = -1;        // bandCode
   int64_t completedAt = 0;  // samples fed when the message completed
   float confidence = 0.0f;  // the exact decoder's own, 0..1
-  int32_t corrected = 0;    // of the 12 message symbols, those its correction changed
 };
 
 class ExactListener {

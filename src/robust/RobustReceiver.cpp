@@ -226,8 +226,8 @@ RobustMessage RobustReceiver::fromExact(const ExactHeard &heard, int32_t band) {
   if (softDecoder_.completeWord(word)) {
     const SoftResult result = softDecoder_.evaluate(energies, word);
     fillFigures(result, message);
-    message.strictValid = exactStrictVerdict(heard.checksumValid, heard.corrected, result.corrected,
-                                             message.disagreement);
+    message.strictValid =
+        exactStrictVerdict(heard.checksumValid, result.corrected, message.disagreement);
   }
   message.confidence = heard.confidence;
   message.band = heard.band;
@@ -462,9 +462,8 @@ bool RobustReceiver::strictVerdict(bool checksumValid, float marginDb, int32_t c
          disagreement <= strictMaxDisagreement;
 }
 
-bool RobustReceiver::exactStrictVerdict(bool checksumValid, int32_t exactCorrected,
-                                        int32_t corrected, float disagreement) {
-  return checksumValid && exactCorrected <= exactMaxCorrected && corrected <= strictMaxCorrected &&
+bool RobustReceiver::exactStrictVerdict(bool checksumValid, int32_t corrected, float disagreement) {
+  return checksumValid && corrected <= strictMaxCorrectedAlone &&
          disagreement <= strictMaxDisagreement;
 }
 

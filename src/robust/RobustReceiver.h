@@ -52,8 +52,6 @@ class RobustReceiver {
   // The same when the exact decoder does not back the text: speech that fills tones of many slots
   // reached wrong codewords with 5 corrections and a fair margin.
   static constexpr int32_t strictMaxCorrectedAlone = 4;
-  // Message symbols the exact decoder's own correction changed, for a text only it found.
-  static constexpr int32_t exactMaxCorrected = 1;
   // Mean pairs by which the hard decision outscores the codeword: wrong codewords found in noise
   // with few corrections still disagree with the soft metrics by 1.4 pairs or more.
   static constexpr float strictMaxDisagreement = 1.0f;
@@ -61,10 +59,10 @@ class RobustReceiver {
   // The strict verdict on a decoded word's figures, for a text the exact decoder does not back.
   static bool strictVerdict(bool checksumValid, float marginDb, int32_t corrected,
                             float disagreement);
-  // The strict verdict on a text only the exact decoder found, from its own count of corrected
-  // message symbols and the soft figures of its codeword measured where it was heard.
-  static bool exactStrictVerdict(bool checksumValid, int32_t exactCorrected, int32_t corrected,
-                                 float disagreement);
+  // The strict verdict on a text only the exact decoder found, from the soft figures of its
+  // codeword measured where it was heard. The margin is left out: that is what reverberation
+  // takes away while both receivers still read the symbols.
+  static bool exactStrictVerdict(bool checksumValid, int32_t corrected, float disagreement);
 
  private:
   struct Alignment {

@@ -183,30 +183,27 @@ TEST(RobustReceiverTest, StrictVerdictTable) {
   }
 }
 
-// A text only the exact decoder found: strict on its own corrections and on the soft figures of
-// its codeword where it was heard, never on the checksum alone.
+// A text only the exact decoder found: strict on the soft figures of its codeword where it was
+// heard (wrong texts of the exact decoder in noise and speech had 9 or more slots against them),
+// never on the checksum alone.
 TEST(RobustReceiverTest, ExactStrictVerdictTable) {
   struct Row {
     bool checksum;
-    int32_t exactCorrected;  // of the 12 message symbols
-    int32_t corrected;       // slots where the soft metrics prefer another pair
+    int32_t corrected;  // slots where the soft metrics prefer another pair
     float disagreement;
     bool strict;
   };
   const Row rows[] = {
-      {true, 0, 0, 0.0f, true},     // reverberation: weak margin, clear symbols
-      {true, 1, 5, 1.0f, true},     // on every limit
-      {true, 2, 0, 0.0f, false},    // the exact decoder corrected too much
-      {true, 0, 6, 0.5f, false},    // the soft metrics overrule too many slots
-      {true, 0, 12, 0.97f, false},  // speech
-      {true, 0, 0, 1.01f, false},  {false, 0, 0, 0.0f, false}, {true, 0, 0, NAN, false},
+      {true, 0, 0.0f, true},     // reverberation: weak margin, clear symbols
+      {true, 4, 1.0f, true},     // on every limit
+      {true, 5, 0.5f, false},    // the soft metrics overrule too many slots
+      {true, 12, 0.97f, false},  // speech
+      {true, 9, 3.0f, false},    // noise
+      {true, 0, 1.01f, false},  {false, 0, 0.0f, false}, {true, 0, NAN, false},
   };
   for (const Row &r : rows) {
-    EXPECT_EQ(RobustReceiver::exactStrictVerdict(r.checksum, r.exactCorrected, r.corrected,
-                                                 r.disagreement),
-              r.strict)
-        << "exact corrected " << r.exactCorrected << ", corrected " << r.corrected
-        << ", disagreement " << r.disagreement;
+    EXPECT_EQ(RobustReceiver::exactStrictVerdict(r.checksum, r.corrected, r.disagreement), r.strict)
+        << "corrected " << r.corrected << ", disagreement " << r.disagreement;
   }
 }
 
