@@ -129,19 +129,13 @@ void RobustReceiver::processTick() {
   releaseHeld();
 }
 
-void RobustReceiver::hold(const RobustMessage &message) {
-  if (!exact_) {
-    push(message);
-    return;
-  }
+void RobustReceiver::hold(const RobustMessage &message, int64_t releaseAt) {
   if (heldCount_ == queueCapacity) {
     push(held_[0].message);
     std::move(held_.begin() + 1, held_.end(), held_.begin());
     --heldCount_;
   }
-  const double speed = std::max(0.5, static_cast<double>(message.speed));
-  held_[heldCount_++] = {message,
-                         message.startSample + std::llround(holdSlots * slotLength_ / speed)};
+  held_[heldCount_++] = {message, releaseAt};
 }
 
 void RobustReceiver::releaseHeld() {
@@ -200,8 +194,7 @@ void RobustReceiver::matchExact() {
       }
       suppressFrame(m);
     }
-    held_[heldCount_ < queueCapacity ? heldCount_ : 0] = {m, history_.written()};
-    if (heldCount_ < queueCapacity) ++heldCount_;
+    hold(m, history_.written());
   }
   heardCount_ = kept;
 }
@@ -511,7 +504,12 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   message.band = static_cast<int32_t>(bands_[candidate.band].kind);
   message.startSample = std::llround(a.start);
   message.speed = static_cast<float>(a.speed);
-  hold(message);
+  if (exact_) {
+    const double speed = std::max(0.5, a.speed);
+    hold(message, message.startSample + std::llround(holdSlots * slotLength_ / speed));
+  } else {
+    push(message);
+  }
   if (message.strictValid) suppressFrame(message);
 }
 

@@ -84,7 +84,7 @@ class RobustReceiver {
   void measureSlots(const Alignment &a, int32_t band, SlotEnergies &out);
   void push(const RobustMessage &message);
   // Holds a robust message until the exact decoder has had its chance to back it.
-  void hold(const RobustMessage &message);
+  void hold(const RobustMessage &message, int64_t releaseAt);
   void matchExact();
   void releaseHeld();
   // A message from what the exact decoder alone heard, with soft figures measured at its start.
