@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoder/MultiToneEncoder.h"
+#include "plan/AnalysisLength.h"
 #include "robust/RobustBands.h"
 #include "robust/RobustReceiver.h"
 #include "zoravel.h"
@@ -18,7 +19,7 @@ namespace {
 std::vector<float> tenSeconds(PlanKind kind, float rate, bool messages) {
   std::vector<float> audio(static_cast<size_t>(rate * 10.0f), 0.0f);
   if (messages) {
-    MultiToneEncoder encoder(kind, rate, 4096, robustFftSize(rate));
+    MultiToneEncoder encoder(kind, rate, 4096, fftSizeForSampleRate(rate));
     const int32_t n = encoder.encodeData("bench1234", 0, 9, nullptr, 0);
     for (int32_t m = 0; m < 4; ++m) {
       const size_t at = static_cast<size_t>(rate * (0.3f + 2.5f * m));

@@ -33,10 +33,6 @@ struct SdkHandle {
   bool configured() const { return encoder != nullptr && decoder != nullptr; }
 };
 
-// Analysis length for a sample rate: only the rates the format was laid out for get the longer
-// frames; the test is exact, so a rate that is merely close falls through to the shortest.
-int32_t fftSizeForSampleRate(float sampleRate);
-
 // Whether a rate can carry a message at all: finite and within 1000 to 384000 Hz. Outside that
 // the ten-second buffer and the symbol windows would be empty or meaningless.
 bool isUsableSampleRate(float sampleRate);

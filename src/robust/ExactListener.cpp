@@ -5,6 +5,7 @@
 #include "decoder/DecoderCompressionMultiTone.h"
 #include "decoder/DecoderCustomMultiTone.h"
 #include "decoder/DecoderNonAudibleMultiTone.h"
+#include "plan/AnalysisLength.h"
 #include "plan/ProcessWideValues.h"
 #include "robust/RobustBands.h"
 #include "zoravel.h"
@@ -16,7 +17,7 @@ constexpr int32_t blockSize = 1024;  // samples; only a hint to the decoder, whi
 
 template <class Kind>
 std::unique_ptr<Decoder> make(float sampleRate) {
-  return std::make_unique<Kind>(sampleRate, blockSize, robustFftSize(sampleRate));
+  return std::make_unique<Kind>(sampleRate, blockSize, fftSizeForSampleRate(sampleRate));
 }
 }  // namespace
 

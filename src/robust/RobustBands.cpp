@@ -2,17 +2,11 @@
 
 #include <cmath>
 
+#include "plan/AnalysisLength.h"
 #include "plan/ProcessWideValues.h"
 #include "zoravel.h"
 
 namespace ZORAVEL {
-
-int32_t robustFftSize(float sampleRate) {
-  if (sampleRate == 48000.0f || sampleRate == 44100.0f) return 2048;
-  if (sampleRate == 22050.0f) return 1024;
-  if (sampleRate == 11050.0f) return 512;
-  return 256;
-}
 
 namespace {
 
@@ -82,7 +76,7 @@ int32_t robustBands(int mode, float sampleRate, std::array<RobustBand, maxRobust
     default:
       return 0;
   }
-  const int32_t fftSize = robustFftSize(sampleRate);
+  const int32_t fftSize = fftSizeForSampleRate(sampleRate);
   int32_t count = 0;
   for (int32_t i = 0; i < wanted; ++i) {
     const RobustBand band = bandOf(kinds[i], sampleRate, fftSize);

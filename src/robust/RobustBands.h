@@ -17,9 +17,6 @@ struct RobustBand {
 
 constexpr int32_t maxRobustBands = 3;
 
-// Analysis length a handle configured at this rate uses: it fixes the transmitter's grid.
-int32_t robustFftSize(float sampleRate);
-
 // The bands of mode (ZORAVEL_MODE_*) at sampleRate, with the tone-plan units of that rate's
 // analysis length and the process-wide custom values as they stand. Bands whose hopped top tone
 // at 1 % above nominal would reach half the sample rate are left out. Returns how many bands were

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "encoder/MultiToneEncoder.h"
+#include "plan/AnalysisLength.h"
 #include "robust/RobustBands.h"
 
 namespace ZORAVEL {
@@ -10,7 +11,7 @@ namespace robust_test {
 
 std::vector<float> messageAudio(PlanKind kind, float sampleRate, const std::string &text,
                                 size_t silenceBefore, size_t silenceAfter) {
-  MultiToneEncoder encoder(kind, sampleRate, 4096, robustFftSize(sampleRate));
+  MultiToneEncoder encoder(kind, sampleRate, 4096, fftSizeForSampleRate(sampleRate));
   const int32_t n =
       encoder.encodeData(text.c_str(), 0, static_cast<int32_t>(text.size()), nullptr, 0);
   std::vector<float> out(silenceBefore, 0.0f);
