@@ -37,13 +37,17 @@ int main(void) {
   if (robust == NULL) return 4;
   if (ZORAVEL_Configure(ZORAVEL_MODE_AUDIBLE, 44100.0f, 1024, handle) != 0) return 2;
   if (ZORAVEL_EncodeDataToAudioBuffer("hello1234", 9, 0, NULL, 0, handle) != 92160) return 3;
-  for (i = 0; i < 4; ++i) feed(block, 1024, handle); /* silence ahead of the message */
+  for (i = 0; i < 4; ++i) { /* silence ahead of the message */
+    feedRobust(block, 1024, robust);
+    feed(block, 1024, handle);
+  }
   while ((n = ZORAVEL_GetEncodedAudioBuffer(block, handle)) > 0) {
     feedRobust(block, n, robust);
     feed(block, n, handle);
   }
   memset(block, 0, sizeof block);
-  for (i = 0; i < 8; ++i) {
+  /* The robust receiver reports a message about 2.3 s after its start: 0.75 s of silence. */
+  for (i = 0; i < 32; ++i) {
     feedRobust(block, 1024, robust);
     feed(block, 1024, handle);
   }
