@@ -65,13 +65,16 @@ ExactListener::ExactListener(int mode, float sampleRate, std::unique_ptr<Decoder
 void ExactListener::reset() {
   decoder_ = build(mode_, sampleRate_);
   head_ = count_ = 0;
+  readingSince_ = -1;
 }
 
 void ExactListener::feed(const float *samples, int32_t count, int64_t endSample) {
   // One event per call: the rest of the audio waits in the decoder until it is asked again.
   for (int32_t event = decoder_->decodeAudioBuffer(samples, count); event != -1;
        event = decoder_->decodeAudioBuffer(nullptr, 0)) {
+    if (event == -2) readingSince_ = endSample;
     if (event != -3) continue;
+    readingSince_ = -1;
     ExactHeard h;
     h.checksumValid = decoder_->getDecodedData(h.text.data()) == 9;
     h.band = decoder_->decodedMode();

@@ -32,6 +32,9 @@ class ExactListener {
   void feed(const float *samples, int32_t count, int64_t endSample);
   bool next(ExactHeard &out);
   int32_t waiting() const { return count_; }
+  // Samples fed when the decoder found the start of the message it is reading; -1 when it reads
+  // none.
+  int64_t readingSince() const { return readingSince_; }
   // Forgets all audio and messages (builds a fresh decoder).
   void reset();
 
@@ -44,6 +47,7 @@ class ExactListener {
   std::unique_ptr<Decoder> decoder_;
   std::array<ExactHeard, capacity> heard_{};
   int32_t head_ = 0, count_ = 0;
+  int64_t readingSince_ = -1;
 };
 
 }  // namespace ZORAVEL

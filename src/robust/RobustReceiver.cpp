@@ -16,7 +16,14 @@ constexpr int32_t frameSlotCount = 20;
 constexpr double alignSpeedReach = 0.012;      // speeds searched either side of 1
 constexpr double exactCompletionSlots = 20.1;  // from a frame's start to the exact decoder's end
 constexpr double matchSlots = 1.5;  // starts this close (slots) belong to the same message
+constexpr double exactStartFoundSlots = 2.1;  // from a frame's start to the exact decoder's find
+// The exact decoder skips a slot whose strongest pair stands for no symbol and reads one more slot
+// after the frame instead, so it completes a message whole slots late: its estimated start may lie
+// this much later (slots) than the robust one of the same text.
+constexpr double lateMatchSlots = 6.0;
 constexpr double holdSlots = 22.0;  // robust messages wait this long after their start (slots)
+// ... and up to this long while the exact decoder is still reading a message that began with it.
+constexpr double holdLimitSlots = exactCompletionSlots + lateMatchSlots;
 constexpr int32_t exactStartReachTicks = 7;  // start search around the exact decoder's estimate
 
 // Marker spectra are zero-padded to four times a slot or more, for a fine grid of speeds.
@@ -139,10 +146,19 @@ void RobustReceiver::hold(const RobustMessage &message, int64_t releaseAt) {
 }
 
 void RobustReceiver::releaseHeld() {
+  const int64_t now = history_.written();
+  const int64_t reading = exact_ ? exact_->readingSince() : -1;
+  auto stillReading = [&](const Held &h) {
+    if (reading < 0 || h.message.source != RobustSource::Robust) return false;
+    const double speed = std::max(0.5, static_cast<double>(h.message.speed));
+    const double exactStart = reading - exactStartFoundSlots * slotLength_;
+    return std::fabs(exactStart - h.message.startSample) <= matchSlots * slotLength_ &&
+           now < h.message.startSample + std::llround(holdLimitSlots * slotLength_ / speed);
+  };
   for (;;) {
     int32_t chosen = -1;
     for (int32_t i = 0; i < heldCount_; ++i)
-      if (held_[i].releaseAt <= history_.written() &&
+      if (held_[i].releaseAt <= now && !stillReading(held_[i]) &&
           (chosen < 0 || held_[i].message.startSample < held_[chosen].message.startSample))
         chosen = i;
     if (chosen < 0) return;
@@ -164,14 +180,20 @@ void RobustReceiver::matchExact() {
     auto near = [&](int64_t start) {
       return std::fabs(static_cast<double>(start - h.start)) <= reach;
     };
+    // Wider on the late side only; a pair needs the same text, so the width costs nothing.
+    auto pairable = [&](int64_t start) {
+      const double late = static_cast<double>(h.start - start);
+      return late >= -reach && late <= lateMatchSlots * slotLength_;
+    };
     bool agreed = false;
     for (int32_t k = 0; k < heldCount_; ++k) {
       RobustMessage &m = held_[k].message;
-      if (m.band == h.heard.band && near(m.startSample) && m.checksumValid &&
+      if (m.band == h.heard.band && pairable(m.startSample) && m.checksumValid &&
           m.text == h.heard.text) {
-        // Two receivers of different design reading the same codeword.
+        // Two receivers of different design reading the same codeword: nothing left to wait for.
         m.strictValid = true;
         m.source = RobustSource::Both;
+        held_[k].releaseAt = history_.written();
         suppressFrame(m);
         agreed = true;
       }
@@ -179,7 +201,7 @@ void RobustReceiver::matchExact() {
     if (agreed) continue;
     bool waiting = history_.written() < h.heard.completedAt + std::llround(reach);
     for (int32_t k = 0; k < pendingCount_ && !waiting; ++k)
-      waiting = pending_[k].band == band && near(pending_[k].start);
+      waiting = pending_[k].band == band && pairable(pending_[k].start);
     if (waiting) {
       heard_[kept++] = h;
       continue;

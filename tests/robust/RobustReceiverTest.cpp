@@ -245,6 +245,42 @@ TEST(RobustReceiverTest, ExactDecoderBesideIt) {
   EXPECT_GT(got[0].startSample, start + slot);
 }
 
+// The last two slots of a message replaced by tones 7 and 8, a pair that stands for no symbol: the
+// exact decoder skips such slots and reads two slots of the noise after the frame in their place,
+// completing the message two slots later than usual with a text the code still corrects. Its
+// report is still paired with the robust one, so the message is reported once, at its start.
+TEST(RobustReceiverTest, ExactDecoderCompletingLateIsStillPaired) {
+  const uint32_t seed = 515;
+  std::mt19937 rng(seed);
+  const float rate = 44100;
+  const int64_t start = 6000;
+  std::vector<float> audio = messageAudio(PlanKind::NonAudible, rate, "late12345", start, 40000);
+  const double power = meanPower(messageAudio(PlanKind::NonAudible, rate, "late12345", 0, 0));
+  std::array<RobustBand, maxRobustBands> bands{};
+  ASSERT_EQ(robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, bands), 1);
+  const int32_t slot = slotTiming(rate).length;
+  const float amplitude = static_cast<float>(std::sqrt(power));
+  for (int32_t j = 18; j < 20; ++j) {
+    const float hop = hopIndex(j) * bands[0].hopStep;
+    for (int32_t k = 0; k < slot; ++k) {
+      const double t = k / static_cast<double>(rate);
+      audio[start + j * slot + k] =
+          amplitude *
+          static_cast<float>(std::sin(2.0 * M_PI * (bands[0].tones[7] + hop) * t) +
+                             std::sin(2.0 * M_PI * (bands[0].tones[8] + hop) * t)) *
+          0.7071f;
+    }
+  }
+  addNoise(audio, power, 20.0, rate, rng);
+  auto receiver = RobustReceiver::create(ZORAVEL_MODE_NONAUDIBLE, rate);
+  const std::vector<RobustMessage> got = receiveAll(*receiver, audio, 4096);
+  ASSERT_EQ(got.size(), 1u) << "seed " << seed;
+  EXPECT_EQ(std::string(got[0].text.data()), "late12345");
+  EXPECT_EQ(got[0].source, RobustSource::Both);
+  EXPECT_TRUE(got[0].strictValid);
+  EXPECT_NEAR(static_cast<double>(got[0].startSample), static_cast<double>(start), 16.0);
+}
+
 TEST(RobustReceiverTest, RefusesModesAndRatesWithoutABand) {
   EXPECT_EQ(RobustReceiver::create(99, 44100), nullptr);
   EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_NONAUDIBLE, 22050), nullptr);
