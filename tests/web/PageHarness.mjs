@@ -1,6 +1,7 @@
 // Serves the built page on 127.0.0.1 and opens it in the system's Chromium through playwright-core.
 // Paths come from the environment that CTest sets (see CMakeLists.txt beside this file).
 import { createServer } from 'node:http';
+import { before, after } from 'node:test';
 import { createRequire } from 'node:module';
 import { readFile, mkdir } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -115,4 +116,20 @@ export async function artefactPath(name) {
   const dir = env('ZORAVEL_WEB_ARTEFACTS');
   await mkdir(dir, { recursive: true });
   return join(dir, name);
+}
+
+// One server and one browser for all the tests of a file, opened before the first and closed
+// after the last: { open(query) } gives a fresh page of the site.
+export function sharedSession() {
+  const session = {};
+  before(async () => {
+    session.server = await serve(process.env.ZORAVEL_WEB_SITE);
+    session.browser = await launch();
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.close();
+  });
+  session.open = (query = '') => openPage(session.browser, session.server, query);
+  return session;
 }

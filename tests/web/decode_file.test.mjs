@@ -1,25 +1,16 @@
 // Decode a file: WAV files chosen in the file field or dropped on the spectrogram are decoded in
 // the page and every message they hold is listed; files the page cannot read are refused.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { serve, launch, openPage, listedMessages, artefactPath } from './PageHarness.mjs';
+import { sharedSession, listedMessages, artefactPath } from './PageHarness.mjs';
 import { writeWav, readPcm16Mono } from './WavFixtures.mjs';
 
 const WAVS = process.env.ZORAVEL_WEB_WAVS ?? '';
 const TEXTS = ['hello1234', '0v9a8b7c6'];
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(process.env.ZORAVEL_WEB_SITE);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = sharedSession();
 
 // Linear interpolation: crude, but the tones lie far below the new Nyquist frequency.
 function resampleLinear(samples, fromRate, toRate) {
@@ -92,7 +83,7 @@ async function drop(page, path, name) {
 
 for (const c of FILE_CASES) {
   test(`${c.how === 'drop' ? 'dropping' : 'choosing'} ${c.name} lists both of its messages`, async () => {
-    const page = await openPage(browser, server);
+    const page = await session.open();
     const path = await c.path();
     const listen = c.listen ?? 'audible';
     await page.selectOption('#receive-mode', listen);
@@ -140,7 +131,7 @@ const REFUSED_FILES = [
 
 for (const { name, bytes, says } of REFUSED_FILES) {
   test(`a file the page cannot read (${name}) is refused with a reason`, async () => {
-    const page = await openPage(browser, server);
+    const page = await session.open();
     await page.setInputFiles('#file', { name, mimeType: 'audio/wav', buffer: bytes });
     await page.waitForSelector('#receive-status.error', { timeout: 10000 });
     assert.match(await page.textContent('#receive-status'), new RegExp(`^${name}: `));

@@ -1,21 +1,12 @@
 // The send side of the page: the live text check, Play through an in-page loopback into the
 // receiver, and the WAV download decoded again by the page, at both on-air rates.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { serve, launch, openPage, waitForMessage, listedMessages, artefactPath } from './PageHarness.mjs';
+import { sharedSession, waitForMessage, listedMessages, artefactPath } from './PageHarness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(process.env.ZORAVEL_WEB_SITE);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = sharedSession();
 
 const TEXT_CASES = [
   { text: 'hello1234', ok: true, says: /ready/i },
@@ -29,7 +20,7 @@ const TEXT_CASES = [
 ];
 
 test('the text is checked as it is typed, and a refused text cannot be sent', async () => {
-  const page = await openPage(browser, server);
+  const page = await session.open();
   for (const { text, ok, says } of TEXT_CASES) {
     await page.fill('#message', '');
     await page.locator('#message').pressSequentially(text);
@@ -47,7 +38,7 @@ test('the text is checked as it is typed, and a refused text cannot be sent', as
 });
 
 test('choosing a sample rate reopens the audio at that rate and says so', async () => {
-  const page = await openPage(browser, server);
+  const page = await session.open();
   for (const rate of [44100, 48000, 44100]) {
     await page.selectOption('#rate', String(rate));
     await page.waitForSelector(`#rate-line[data-rate="${rate}"]`, { timeout: 5000 });
@@ -62,7 +53,7 @@ for (const { rate, how } of [
   { rate: 48000, how: 'address' },
 ]) {
   test(`Play into the loopback at ${rate} Hz (${how}) lists the message with its figures`, async () => {
-    const page = await openPage(browser, server, how === 'address' ? `?rate=${rate}` : '');
+    const page = await session.open(how === 'address' ? `?rate=${rate}` : '');
     if (how === 'choice') await page.selectOption('#rate', String(rate));
     await page.waitForSelector(`#rate-line[data-rate="${rate}"]`, { timeout: 5000 });
     assert.equal(await page.getAttribute('#rate-line', 'data-rate'), String(rate));
@@ -103,7 +94,7 @@ for (const { rate, mode, band } of [
   { rate: 48000, mode: 'compression', band: 'compression' },
 ]) {
   test(`Download as WAV at ${rate} Hz (${mode}) gives a file the page decodes again`, async () => {
-    const page = await openPage(browser, server, `?rate=${rate}`);
+    const page = await session.open(`?rate=${rate}`);
     await page.fill('#message', '0123456uv');
     await page.selectOption('#send-mode', mode);
     await page.selectOption('#receive-mode', mode);
@@ -150,7 +141,7 @@ async function nativeSamples() {
 }
 
 test('the WebAssembly build encodes the samples the native build encodes', async () => {
-  const page = await openPage(browser, server);
+  const page = await session.open();
   const web = await page.evaluate(async () => {
     const { loadZoravel, ZoravelCodec, MODE } = await import('./ZoravelCodec.js');
     const codec = new ZoravelCodec(await loadZoravel(), MODE.audible, 44100);
