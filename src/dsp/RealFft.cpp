@@ -4,11 +4,14 @@
 #include <cstring>
 #include <utility>
 
+#include "dsp/FftKernels.h"
+
 namespace ZORAVEL {
 namespace {
 
+using namespace fft;
+
 constexpr float kTwoPiF = 6.2831855f;
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 // Gap in floats between the four work buffers. Without it they start at multiples of 4 KiB for the
 // common sizes, and a pass that reads one while writing another then stalls on false
@@ -111,60 +114,7 @@ void complexTransformTableFree(int32_t count, float *z) {
 // operations in the same order (there is no fused multiply-add), so every form gives the same
 // values bit for bit; a loop uses the widest form whose width divides its length.
 
-#if defined(__GNUC__)
-#define ZORAVEL_FFT_LANES 1
-#define ZORAVEL_FFT_INLINE [[maybe_unused]] inline __attribute__((always_inline))
-typedef float Lanes4 __attribute__((vector_size(16)));
-typedef float Lanes8 __attribute__((vector_size(32)));
-#if defined(__x86_64__) || defined(__i386__)
-// The 8-lane kernels are compiled a second time for AVX2 and chosen at run time; elsewhere the
-// 4-lane kernels serve (SSE2 and NEON have four float lanes).
-#define ZORAVEL_FFT_WIDE 1
-#else
-#define ZORAVEL_FFT_WIDE 0
-#endif
-#else
-#define ZORAVEL_FFT_LANES 0
-#define ZORAVEL_FFT_WIDE 0
-#define ZORAVEL_FFT_INLINE [[maybe_unused]] inline
-#endif
-
-#if ZORAVEL_FFT_WIDE
-// Every function returning an 8-lane vector is inlined into the AVX2-compiled caller, so the
-// calling convention the compiler warns about is never used (arguments go by reference for the
-// same reason).
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
-template <typename T>
-struct Width {
-  static constexpr int32_t value = 1;
-};
-
-template <typename T>
-ZORAVEL_FFT_INLINE T load(const float *p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
-ZORAVEL_FFT_INLINE void store(float *p, const T &v) {
-  // Copying from a local rather than from the reference lets GCC keep results in registers.
-  const T copy = v;
-  std::memcpy(p, &copy, sizeof copy);
-}
-
 #if ZORAVEL_FFT_LANES
-template <>
-struct Width<Lanes4> {
-  [[maybe_unused]] static constexpr int32_t value = 4;
-};
-template <>
-struct Width<Lanes8> {
-  [[maybe_unused]] static constexpr int32_t value = 8;
-};
-
 // Real and imaginary parts of the interleaved complex values in lo, hi.
 ZORAVEL_FFT_INLINE void splitParts(const Lanes4 &lo, const Lanes4 &hi, Lanes4 &re, Lanes4 &im) {
   re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
@@ -219,32 +169,6 @@ ZORAVEL_FFT_INLINE void storeInterleaved(float *out, const Lanes8 &re, const Lan
   store(out + 8, __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 #endif
-
-// Four-point transform of (a, b, c, d), kernel exp(+2 pi i j k / 4): outputs 1 to 3 still need
-// their twiddle factors.
-template <typename T>
-struct Quad {
-  T r[4];
-  T i[4];
-};
-
-template <typename T>
-ZORAVEL_FFT_INLINE Quad<T> fourPoint(const T &ar, const T &ai, const T &br, const T &bi,
-                                     const T &cr, const T &ci, const T &dr, const T &di) {
-  const T apcR = ar + cr, apcI = ai + ci;
-  const T amcR = ar - cr, amcI = ai - ci;
-  const T bpdR = br + dr, bpdI = bi + di;
-  const T bmdR = br - dr, bmdI = bi - di;
-  return {{apcR + bpdR, amcR - bmdI, apcR - bpdR, amcR + bmdI},
-          {apcI + bpdI, amcI + bmdR, apcI - bpdI, amcI - bmdR}};
-}
-
-template <typename T, typename W>
-ZORAVEL_FFT_INLINE void rotate(T &xr, T &xi, const W &wr, const W &wi) {
-  const T r = wr * xr - wi * xi;
-  xi = wr * xi + wi * xr;
-  xr = r;
-}
 
 // First radix-4 pass, over the whole transform of 4 q points: reads the interleaved input
 // z[p + m q] (m = 0..3) and writes y[4 p + r] times w^(p r), w = exp(+2 pi i / (4 q)); T's width
@@ -343,7 +267,7 @@ ZORAVEL_FFT_INLINE void radix2LastPass(int32_t s, const float *__restrict xr,
 }
 
 template <typename T>
-ZORAVEL_FFT_INLINE void runPass(const RealFft::Pass &pass, const float *tw, const float *xr,
+ZORAVEL_FFT_INLINE void runPass(const FftPass &pass, const float *tw, const float *xr,
                                 const float *xi, float *yr, float *yi) {
   if (pass.length == 2) {
     radix2LastPass<T>(pass.stride, xr, xi, yr, yi);
@@ -375,32 +299,24 @@ ZORAVEL_FFT_INLINE int32_t finishBins(int32_t begin, int32_t end, int32_t half,
       bi = reversed(load<T>(zi + half - k - (w - 1)));
     }
     const T wr = load<T>(hwr + k), wi = load<T>(hwi + k);
-    const T er = 0.5f * (ar + br);
-    const T ei = 0.5f * (ai - bi);
-    const T dr = ar - br;
-    const T di = ai + bi;
-    const T tr = wr * di + wi * dr;
-    const T ti = wi * di - wr * dr;
+    T loR, loI, hiR, hiI;
+    realPair(ar, ai, br, bi, wr, wi, loR, loI, hiR, hiI);
     if constexpr (w == 1) {
-      a[2 * k] = er + tr;
-      a[2 * k + 1] = ei + ti;
-      a[2 * (half - k)] = er - tr;
-      a[2 * (half - k) + 1] = ti - ei;
+      a[2 * k] = loR;
+      a[2 * k + 1] = loI;
+      a[2 * (half - k)] = hiR;
+      a[2 * (half - k) + 1] = hiI;
     } else {
-      storeInterleaved(a + 2 * k, er + tr, ei + ti);
+      storeInterleaved(a + 2 * k, loR, loI);
       // Bins half - k - (w - 1) .. half - k, ascending in memory: lanes in reverse.
-      storeInterleaved(a + 2 * (half - k - (w - 1)), reversed(er - tr), reversed(ti - ei));
+      storeInterleaved(a + 2 * (half - k - (w - 1)), reversed(hiR), reversed(hiI));
     }
   }
   return k;
 }
 
 struct Plan {
-  int32_t half;  // n/2 complex points
-  const RealFft::Pass *passes;
-  size_t passCount;
-  const float *twiddles;
-  const float *post;  // 0.5 w^k, real parts then imaginary parts, n/4 of each
+  const FftPlan &fft;
   float *work;
 };
 
@@ -408,18 +324,18 @@ struct Plan {
 // scalars.
 template <typename V>
 ZORAVEL_FFT_INLINE void runTransform(const Plan &plan, float *a) {
-  const int32_t half = plan.half;
+  const int32_t half = plan.fft.half;
   float *xr = plan.work;
   float *xi = xr + half + kWorkPad;
   float *yr = xi + half + kWorkPad;
   float *yi = yr + half + kWorkPad;
   constexpr int32_t wide = Width<V>::value;
   size_t next = 0;
-  const RealFft::Pass &first = plan.passes[0];
+  const FftPass &first = plan.fft.passes[0];
   if (first.length >= 8) {
     // The first pass reads the interleaved input itself, so no separate split pass is needed.
     const int32_t q = first.length / 4;
-    const float *tw = plan.twiddles + first.twiddleOffset;
+    const float *tw = plan.fft.twiddles.data() + first.twiddleOffset;
     if (q % wide == 0) {
       radix4FirstPass<V>(q, tw, a, xr, xi);
 #if ZORAVEL_FFT_LANES
@@ -436,9 +352,9 @@ ZORAVEL_FFT_INLINE void runTransform(const Plan &plan, float *a) {
       xi[m] = a[2 * m + 1];
     }
   }
-  for (; next < plan.passCount; ++next) {
-    const RealFft::Pass &pass = plan.passes[next];
-    const float *tw = plan.twiddles + pass.twiddleOffset;
+  for (; next < plan.fft.passes.size(); ++next) {
+    const FftPass &pass = plan.fft.passes[next];
+    const float *tw = plan.fft.twiddles.data() + pass.twiddleOffset;
     if (pass.stride % wide == 0) {
       runPass<V>(pass, tw, xr, xi, yr, yi);
 #if ZORAVEL_FFT_LANES
@@ -453,7 +369,7 @@ ZORAVEL_FFT_INLINE void runTransform(const Plan &plan, float *a) {
   }
 
   const int32_t quarter = half / 2;
-  const float *hwr = plan.post;
+  const float *hwr = plan.fft.post.data();
   const float *hwi = hwr + quarter;
   int32_t k = finishBins<V>(1, quarter, half, hwr, hwi, xr, xi, a);
 #if ZORAVEL_FFT_LANES
@@ -477,15 +393,8 @@ __attribute__((target("avx2"))) void transformEightLanes(const Plan &plan, float
   runTransform<Lanes8>(plan, a);
 }
 
-bool eightLanesAvailable() {
-  // Explicit, because a RealFft may be built by a static initialiser that runs before the
-  // compiler's own processor probe.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 #else
 void transformEightLanes(const Plan &plan, float *a) { transformFourLanes(plan, a); }
-bool eightLanesAvailable() { return false; }
 #endif
 
 }  // namespace
@@ -496,43 +405,12 @@ void forwardRealTransform(int32_t n, float *a) {
 }
 
 RealFft::RealFft(int32_t n, Kernel kernel)
-    : n_(n), eightLanes_(kernel == Kernel::Fastest && eightLanesAvailable()) {
-  const int32_t half = n / 2;
-  int32_t length = half;
-  int32_t stride = 1;
-  while (length >= 4) {
-    const int32_t q = length / 4;
-    Pass pass{length, stride, static_cast<int32_t>(twiddles_.size())};
-    if (q > 1) {
-      twiddles_.resize(twiddles_.size() + 6 * static_cast<size_t>(q));
-      float *tw = twiddles_.data() + pass.twiddleOffset;
-      for (int32_t p = 0; p < q; ++p) {
-        for (int32_t r = 1; r <= 3; ++r) {
-          const double angle = kTwoPi * static_cast<double>(p * r) / static_cast<double>(length);
-          tw[(2 * r - 2) * q + p] = static_cast<float>(std::cos(angle));
-          tw[(2 * r - 1) * q + p] = static_cast<float>(std::sin(angle));
-        }
-      }
-    }
-    passes_.push_back(pass);
-    length = q;
-    stride *= 4;
-  }
-  if (length == 2) passes_.push_back(Pass{2, stride, 0});
-
-  const int32_t quarter = half / 2;
-  post_.resize(2 * static_cast<size_t>(quarter));
-  for (int32_t k = 0; k < quarter; ++k) {
-    const double angle = kTwoPi * static_cast<double>(k) / static_cast<double>(n);
-    post_[k] = static_cast<float>(0.5 * std::cos(angle));
-    post_[quarter + k] = static_cast<float>(0.5 * std::sin(angle));
-  }
-  work_.assign(4 * (static_cast<size_t>(half) + kWorkPad), 0.0f);
+    : plan_(n), eightLanes_(kernel == Kernel::Fastest && cpuHasAvx2()) {
+  work_.assign(4 * (static_cast<size_t>(plan_.half) + kWorkPad), 0.0f);
 }
 
 void RealFft::transform(float *a) {
-  const Plan plan{n_ / 2,           passes_.data(), passes_.size(),
-                  twiddles_.data(), post_.data(),   work_.data()};
+  const Plan plan{plan_, work_.data()};
   if (eightLanes_) {
     transformEightLanes(plan, a);
   } else {

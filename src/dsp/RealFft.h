@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/FftPlan.h"
+
 namespace ZORAVEL {
 
 // Table-free transform for any power of two n >= 4.
@@ -25,23 +27,12 @@ class RealFft {
   // Reads and rewrites a[0] to a[n - 1] in the packed layout above.
   void transform(float *a);
 
-  int32_t size() const { return n_; }
-
-  // One pass of the complex transform of n/2 points: radix 4 over sub-transforms of `length`
-  // points, or radix 2 when only two remain; `stride` = (n/2) / length.
-  struct Pass {
-    int32_t length;
-    int32_t stride;
-    int32_t twiddleOffset;  // into the factor table: six arrays of length/4 floats (w, w^2, w^3)
-  };
+  int32_t size() const { return plan_.n; }
 
  private:
-  int32_t n_;
+  FftPlan plan_;
   bool eightLanes_;
-  std::vector<Pass> passes_;
-  std::vector<float> twiddles_;  // complex-pass factors, split into real and imaginary parts
-  std::vector<float> post_;      // real-input pass: 0.5 exp(+2 pi i k / n), real then imaginary
-  std::vector<float> work_;      // two split complex buffers of n/2 points each
+  std::vector<float> work_;  // two split complex buffers of n/2 points each
 };
 
 }  // namespace ZORAVEL
