@@ -1,5 +1,6 @@
 #include "dsp/SpectrumAnalyser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +28,7 @@ inline void store4(float *p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
 
 SpectrumAnalyser::SpectrumAnalyser(int32_t fftSize, int32_t windowLength, int32_t hopSize)
     : fft_(fftSize),
+      batch_(fftSize),
       frameBuffer_(static_cast<size_t>(fftSize), 0.0f),
       fftSize_(fftSize),
       windowLength_(windowLength),
@@ -51,7 +53,7 @@ SpectrumAnalyser::SpectrumAnalyser(int32_t fftSize, int32_t windowLength, int32_
   for (float &w : window_) w /= scale;
 }
 
-void SpectrumAnalyser::analyse(const float *frame) {
+void SpectrumAnalyser::transformFrame(const float *frame) {
   float *a = frameBuffer_.data();
   const float *w = window_.data();
   int32_t i = 0;
@@ -59,8 +61,12 @@ void SpectrumAnalyser::analyse(const float *frame) {
   for (; i + 4 <= fftSize_; i += 4) store4(a + i, load4(frame + i) * load4(w + i));
 #endif
   for (; i < fftSize_; ++i) a[i] = frame[i] * w[i];
-
   fft_.transform(a);
+}
+
+void SpectrumAnalyser::analyse(const float *frame) {
+  transformFrame(frame);
+  const float *a = frameBuffer_.data();
 
   // Bin k from a[2k] and a[2k + 1]; bins 0 and m, packed together in a[0] and a[1], are set last.
   const int32_t m = fftSize_ / 2;
@@ -77,6 +83,59 @@ void SpectrumAnalyser::analyse(const float *frame) {
   for (; k < m; ++k) out[k] = a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
   out[0] = a[0] * a[0];
   out[m] = a[1] * a[1];
+}
+
+void SpectrumAnalyser::singleFrame(const float *frame, const BinRange *ranges, int32_t rangeCount,
+                                   float *row, float *sums) {
+  transformFrame(frame);
+  const float *a = frameBuffer_.data();
+  const int32_t m = fftSize_ / 2;
+  auto power = [&](int32_t k) {
+    if (k < 0 || k > m) return 0.0f;
+    if (k == 0) return a[0] * a[0];
+    if (k == m) return a[1] * a[1];
+    return a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
+  };
+  for (int32_t r = 0; r < rangeCount; ++r) {
+    const BinRange &range = ranges[r];
+    float sum = 0.0f;
+    for (int32_t k = range.first; k <= range.last; ++k) {
+      const float p = power(k);
+      *row++ = p;
+      if (k >= range.sumFirst && k <= range.sumLast && k >= 0 && k <= m) sum += p;
+    }
+    if (sums != nullptr) sums[r] = sum;
+  }
+}
+
+void SpectrumAnalyser::analyseFrames(const float *const *frames, int32_t count,
+                                     const BinRange *ranges, int32_t rangeCount, float *const *rows,
+                                     float *sums) {
+  constexpr int32_t kBatch = BatchedRealFft::maxFrames;
+  for (int32_t done = 0; done < count; done += kBatch) {
+    const int32_t n = std::min(kBatch, count - done);
+    // A batch costs about as much as three single frames: fewer go one by one.
+    if (n < 3) {
+      for (int32_t f = 0; f < n; ++f)
+        singleFrame(frames[done + f], ranges, rangeCount, rows[done + f],
+                    sums != nullptr ? sums + (done + f) * rangeCount : nullptr);
+      continue;
+    }
+    batch_.load(frames + done, n, fftSize_, window_.data());
+    batch_.transform();
+    float *out[kBatch];
+    for (int32_t f = 0; f < n; ++f) out[f] = rows[done + f];
+    for (int32_t r = 0; r < rangeCount; ++r) {
+      float rangeSums[kBatch];
+      const BinRange &range = ranges[r];
+      batch_.powers(range.first, range.last, out, n, range.sumFirst, range.sumLast,
+                    sums != nullptr ? rangeSums : nullptr);
+      for (int32_t f = 0; f < n; ++f) {
+        out[f] += range.last - range.first + 1;
+        if (sums != nullptr) sums[(done + f) * rangeCount + r] = rangeSums[f];
+      }
+    }
+  }
 }
 
 const float *SpectrumAnalyser::spectrum() const { return spectrum_.data(); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/BatchedRealFft.h"
 #include "dsp/RealFft.h"
 
 namespace ZORAVEL {
@@ -18,6 +19,20 @@ class SpectrumAnalyser {
   // Reads n samples of frame (unchanged) and fills spectrum(); allocates nothing.
   void analyse(const float *frame);
 
+  // Bins kept of every frame by analyseFrames: first..last (bins outside 0..n/2 read as 0), and
+  // the bins sumFirst..sumLast to be summed for the caller (none when sumLast < sumFirst).
+  struct BinRange {
+    int32_t first, last;
+    int32_t sumFirst, sumLast;
+  };
+  // The kept bins of count frames (each n samples, unchanged), with the same values analyse()
+  // gives them: rows[f] receives the bins of ranges[0], then those of ranges[1], ...; with sums
+  // given, sums[f * rangeCount + r] is the single-precision sum, in increasing bin order, of
+  // range r's summed bins of frame f. Several frames go through the transform together.
+  // Allocates nothing; spectrum() is left as it is.
+  void analyseFrames(const float *const *frames, int32_t count, const BinRange *ranges,
+                     int32_t rangeCount, float *const *rows, float *sums);
+
   const float *spectrum() const;  // binCount values; zeros before the first analyse
   const float *window() const;    // windowLength values
   int32_t fftSize() const;
@@ -26,7 +41,14 @@ class SpectrumAnalyser {
   int32_t binCount() const;  // n/2 + 1
 
  private:
+  // The windowed frame's packed transform into frameBuffer_.
+  void transformFrame(const float *frame);
+  // One frame's kept bins (and sums) from its own transform, for batches too small to pay.
+  void singleFrame(const float *frame, const BinRange *ranges, int32_t rangeCount, float *row,
+                   float *sums);
+
   RealFft fft_;
+  BatchedRealFft batch_;
   std::vector<float> frameBuffer_;  // fftSize values: the windowed frame, transformed in place
   int32_t fftSize_;                 // samples
   int32_t windowLength_;            // samples
