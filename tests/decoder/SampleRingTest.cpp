@@ -57,5 +57,40 @@ TEST(SampleRingTest, GrowsOnlyWhenABlockDoesNotFit) {
   for (size_t i = 0; i < 15; ++i) EXPECT_EQ(out[i], 5.0f + i);
 }
 
+// Frames are read in place: every window of up to `window` samples, wherever it starts in the
+// ring (across its end too) and however the ring grew, holds the samples in order, and the `kept`
+// samples before the oldest unread one are still there.
+TEST(SampleRingTest, WindowsInPlaceAndKeptSamples) {
+  const uint32_t seed = 1804;
+  std::mt19937 engine(seed);
+  std::uniform_int_distribution<int> blockLength(0, 700);
+  const size_t window = 64, kept = 24;
+  SampleRing ring(100, window, kept);
+  float next = 0.0f, oldest = 0.0f;
+  std::vector<float> block;
+  for (int step = 0; step < 2000; ++step) {
+    block.resize(static_cast<size_t>(blockLength(engine)));
+    for (float &v : block) v = next++;
+    ring.append(block.data(), block.size());
+    while (ring.unread() >= window + 7) {
+      for (std::ptrdiff_t offset : {std::ptrdiff_t{0}, std::ptrdiff_t{7},
+                                    static_cast<std::ptrdiff_t>(ring.unread() - window)}) {
+        const float *w = ring.window(offset);
+        for (size_t i = 0; i < window; ++i)
+          ASSERT_EQ(w[i], oldest + static_cast<float>(offset) + static_cast<float>(i))
+              << "seed " << seed << ", step " << step << ", offset " << offset;
+      }
+      if (oldest >= static_cast<float>(kept)) {
+        const float *back = ring.window(-static_cast<std::ptrdiff_t>(kept));
+        for (size_t i = 0; i < window; ++i)
+          ASSERT_EQ(back[i], oldest - static_cast<float>(kept) + static_cast<float>(i))
+              << "seed " << seed << ", step " << step;
+      }
+      ring.advance(5);
+      oldest += 5.0f;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ZORAVEL
