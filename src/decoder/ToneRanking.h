@@ -20,4 +20,19 @@ int32_t second(const int32_t *values, int32_t n);
 // index order and a NaN level stays where it is.
 void rankTones(const float *levels, int32_t n, int32_t *order);
 
+// The level of a tone in dB: 20 log10 of its mean bin power (a three-bin sum / 3) over the band
+// mean, in double precision, stored as float.
+float toneLevel(float threeBinSum, double bandMean);
+
+// The two strongest of n (at most 16) tones by toneLevel(sums[k], bandMean), picked with the tie
+// rules above: ranked = true gives order[0] and order[1] of rankTones, false gives argmax and
+// second (the two agree unless a level is NaN). A level is worked out only where the sums leave
+// the choice open (nearly equal sums can round to equal levels) or the caller wants it.
+struct StrongestTwo {
+  int32_t best, second;
+  float bestLevel, secondLevel;  // dB; only when asked for
+};
+StrongestTwo strongestTwo(const float *sums, int32_t n, double bandMean, bool ranked,
+                          bool wantLevels);
+
 }  // namespace ZORAVEL

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "decoder/MarkerWindow.h"
@@ -72,6 +73,46 @@ TEST(MarkerWindowTest, OnlyTheRightTonesInTheRightHalfCount) {
   unranked.best.assign(36, -1);
   unranked.second.assign(36, -1);
   EXPECT_FALSE(markersInWindow(w, unranked.best.data(), unranked.second.data(), 0, 0, 2));
+}
+
+// The running counts, through any sequence of rewritten rankings and window moves (and a fresh
+// count now and then), give the answer of the full test of the window every time.
+TEST(MarkerWindowTest, RunningCountsAgreeWithTheFullTest) {
+  const uint32_t seed = 1805;
+  std::mt19937 engine(seed);
+  for (const MarkerWindow &w : {MarkerWindow{36, 18, 1}, MarkerWindow{157, 78, 4}}) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << ", H " << w.historyLength);
+    const int32_t h = w.historyLength;
+    std::vector<int32_t> best(h, -1), second(h, -1);
+    // Rows mostly get the marker tone of the half they are in, so that the test passes often.
+    std::uniform_int_distribution<int32_t> tone(0, 8), action(0, 49), row(0, h - 1), odds(0, 49);
+    int32_t start = 0;
+    MarkerCounts counts;
+    counts.recount(w, best.data(), second.data(), start, 0, 2);
+    int32_t passed = 0;
+    for (int32_t step = 0; step < 20000; ++step) {
+      const int32_t a = action(engine);
+      if (a < 47) {
+        const int32_t r = row(engine);
+        const bool firstHalf = (r - start + h) % h < w.symbolWindow;
+        int32_t b = tone(engine), s = tone(engine);
+        if (odds(engine) != 0) (firstHalf ? b : (odds(engine) % 2 ? b : s)) = firstHalf ? 0 : 2;
+        counts.rowChanged(r, best[r], second[r], b, s);
+        best[r] = b;
+        second[r] = s;
+      } else if (a < 49) {
+        counts.advance(best.data(), second.data());
+        start = (start + 1) % h;
+      } else {
+        counts.recount(w, best.data(), second.data(), start, 0, 2);
+      }
+      ASSERT_TRUE(counts.countsFrom(start));
+      const bool want = markersInWindow(w, best.data(), second.data(), start, 0, 2);
+      ASSERT_EQ(counts.passes(), want) << "step " << step;
+      passed += want;
+    }
+    EXPECT_GT(passed, 100);
+  }
 }
 
 }  // namespace

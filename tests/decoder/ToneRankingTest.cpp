@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "decoder/ToneRanking.h"
@@ -74,6 +76,52 @@ TEST(ToneRankingTest, RankingIsStableAndLeavesNaNInPlace) {
     rankTones(c.levels.data(), 9, order.data());
     EXPECT_EQ(order, c.order) << ::testing::PrintToString(c.levels);
   }
+}
+
+// The choice from the sums is the choice from all nine levels by the rules above, including sums
+// so close that their levels round to the same float (the lower index must win), zero sums
+// (minus infinity), and the NaN levels of 0/0 and of sums that overflowed.
+TEST(ToneRankingTest, StrongestTwoAsTheRulesOnAllLevels) {
+  const uint32_t seed = 1806;
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<float> level(0.0f, 1.0f);
+  std::uniform_int_distribution<int32_t> kind(0, 9), index(0, 8), steps(1, 40);
+  const double means[] = {1.0, 0.37, 1e-30, 5e-40, 0.0, kNaN, 1e30};
+  int32_t ties = 0;
+  for (int32_t trial = 0; trial < 40000; ++trial) {
+    float sums[9];
+    const int32_t k = kind(engine);
+    for (float &s : sums) s = k == 0 ? 0.0f : level(engine) * (k == 1 ? 1e-20f : 1.0f);
+    // Near-equal sums: a few float steps above or below another tone's.
+    if (k >= 4) {
+      const int32_t from = index(engine), to = index(engine);
+      sums[to] = sums[from];
+      for (int32_t i = steps(engine); i > 0; --i)
+        sums[to] = std::nextafter(sums[to], k % 2 == 0 ? 2.0f : 0.0f);
+    }
+    if (k == 2) sums[index(engine)] = 0.0f;
+    if (k == 3) sums[index(engine)] = trial % 2 == 0 ? kNaN : kInf;
+    const double mean = means[trial % 7];
+    float levels[9];
+    for (int32_t t = 0; t < 9; ++t) levels[t] = toneLevel(sums[t], mean);
+    int32_t order[9];
+    rankTones(levels, 9, order);
+    const StrongestTwo ranked = strongestTwo(sums, 9, mean, true, true);
+    const StrongestTwo picked = strongestTwo(sums, 9, mean, false, true);
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << ", trial " << trial << ", mean " << mean
+                                      << ", sums " << ::testing::PrintToString(sums));
+    ASSERT_EQ(ranked.best, order[0]);
+    ASSERT_EQ(ranked.second, order[1]);
+    ASSERT_EQ(picked.best, argmax(levels, 9));
+    ASSERT_EQ(picked.second, second(levels, 9));
+    for (const StrongestTwo &s : {ranked, picked}) {
+      ASSERT_EQ(std::memcmp(&s.bestLevel, &levels[s.best], sizeof(float)), 0);
+      ASSERT_EQ(std::memcmp(&s.secondLevel, &levels[s.second], sizeof(float)), 0);
+    }
+    // Count the cases where the sums alone would have chosen otherwise.
+    ties += (sums[order[0]] < sums[order[1]]) ? 1 : 0;
+  }
+  EXPECT_GT(ties, 50);
 }
 
 }  // namespace
