@@ -67,15 +67,15 @@ void exactDecoding(benchmark::State &state) {
   const std::vector<float> &audio = goalStream(mode, rate);
   void *h = ZORAVEL_Create();
   ZORAVEL_Configure(mode, rate, goalBlock, h);
-  std::vector<float> block(goalBlock);
   char text[16];
   int64_t found = 0;
   for (auto _ : state) {
     for (size_t at = 0; at < audio.size(); at += goalBlock) {
       const int n = static_cast<int>(std::min<size_t>(goalBlock, audio.size() - at));
-      std::memcpy(block.data(), audio.data() + at, n * sizeof(float));
-      for (int event = ZORAVEL_DecodeAudioBuffer(block.data(), n, h); event != -1;
-           event = ZORAVEL_DecodeAudioBuffer(block.data(), 0, h)) {
+      // The decoder only reads the samples (its interface predates const).
+      float *block = const_cast<float *>(audio.data() + at);
+      for (int event = ZORAVEL_DecodeAudioBuffer(block, n, h); event != -1;
+           event = ZORAVEL_DecodeAudioBuffer(nullptr, 0, h)) {
         if (event == -3) found += ZORAVEL_GetDecodedData(text, h) == 9;
       }
     }
@@ -127,15 +127,15 @@ void receiveOnlyHeap(benchmark::State &state) {
   const int mode = static_cast<int>(state.range(0));
   const float rate = static_cast<float>(state.range(1));
   const std::vector<float> &audio = goalStream(mode, rate);
-  std::vector<float> block(goalBlock);
   int64_t bytes = 0;
   for (auto _ : state) {
     const int64_t before = heapCount().liveBytes;
     void *h = ZORAVEL_Create();
     ZORAVEL_Configure(mode, rate, goalBlock, h);
     for (size_t at = 0; at + goalBlock <= static_cast<size_t>(2 * rate); at += goalBlock) {
-      std::memcpy(block.data(), audio.data() + at, goalBlock * sizeof(float));
-      while (ZORAVEL_DecodeAudioBuffer(block.data(), goalBlock, h) != -1) {
+      float *block = const_cast<float *>(audio.data() + at);
+      for (int event = ZORAVEL_DecodeAudioBuffer(block, goalBlock, h); event != -1;
+           event = ZORAVEL_DecodeAudioBuffer(nullptr, 0, h)) {
       }
     }
     bytes = heapCount().liveBytes - before;

@@ -1,5 +1,6 @@
 #include "decoder/BandTable.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "decoder/ReceiverHopStep.h"
@@ -28,6 +29,8 @@ BandTable makeBandTable(PlanKind kind, float sampleRate, int32_t fftSize, int32_
   }
   band.bandLowBin = band.toneBins[0];
   band.bandHighBin = band.toneBins[toneCount - 1];
+  band.lowestToneBin = *std::min_element(band.toneBins.begin(), band.toneBins.end());
+  band.highestToneBin = *std::max_element(band.toneBins.begin(), band.toneBins.end());
   band.firstMarkerPair = symbolToTonePair(charToSymbol('1'));
   band.secondMarkerPair = symbolToTonePair(charToSymbol('j'));
   band.hopBins = receiverHopBins(kind, sampleRate, fftSize);

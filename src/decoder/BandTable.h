@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoder/FrameRecord.h"
+#include "decoder/MarkerWindow.h"
 #include "plan/Alphabet.h"
 #include "plan/TonePlan.h"
 
@@ -18,8 +19,9 @@ struct BandTable {
   int32_t bandCode;  // reported by decodedMode for a message found on this plan
   // Bins of the plan's tones without hop; they may lie outside the spectrum (then read as zero).
   std::array<int32_t, toneCount> toneBins{};
-  int32_t bandLowBin = 0;   // bin of tone 0
-  int32_t bandHighBin = 0;  // bin of tone 8
+  int32_t bandLowBin = 0;                         // bin of tone 0
+  int32_t bandHighBin = 0;                        // bin of tone 8
+  int32_t lowestToneBin = 0, highestToneBin = 0;  // of all tones (a custom spacing may be < 0)
   TonePair firstMarkerPair{};
   TonePair secondMarkerPair{};
   // Receiver hop step in bins; for the custom plan it is read again at every symbol window.
@@ -29,6 +31,15 @@ struct BandTable {
   std::vector<int32_t> bestRanking;    // per history row: strongest tone while searching, -1
   std::vector<int32_t> secondRanking;  // per history row: second strongest tone, -1
   std::vector<FrameRecord> records;    // per history row, written while receiving
+  MarkerCounts markerCounts;           // of the window test from windowStart
+
+  // The bins of this plan a history row keeps: storedFirst..storedLast (empty when the plan lies
+  // outside the spectrum), from rowOffset on in the row. Every bin a fixed plan reads that lies in
+  // the spectrum is among them; the custom plan, whose hop step may change while it receives,
+  // keeps the whole spectrum.
+  int32_t storedFirst = 0;
+  int32_t storedLast = -1;
+  int32_t rowOffset = 0;
 };
 
 // The plan's bins as they stand now (units read from the process-wide values), with rankings

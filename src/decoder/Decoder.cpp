@@ -28,15 +28,18 @@ Decoder::Decoder(float sampleRate, int32_t bufferSize, int32_t fftSize, int32_t 
       voteTolerance_(0),
       binCount_(fftSize / 2 + 1),
       startMarkers_{charToSymbol('1'), charToSymbol('j')},
-      ring_(static_cast<size_t>(4) * static_cast<size_t>(fftSize)) {
+      // Frames are read in place; the last one written to the history (up to two hops back) stays
+      // readable for copySpectrum.
+      ring_(static_cast<size_t>(4) * static_cast<size_t>(fftSize), static_cast<size_t>(fftSize),
+            static_cast<size_t>(2 * hopSize_)) {
   updateTonePlan(fftSize_);
   analyser_ = std::make_unique<SpectrumAnalyser>(fftSize_, fftSize_, hopSize_);
-  analysisFrame_.assign(static_cast<size_t>(fftSize_), 0.0f);
   const DecoderSizes sizes = decoderSizes(sampleRate_);
   historyLength_ = sizes.historyLength;
   symbolWindow_ = sizes.symbolWindow;
   voteTolerance_ = sizes.voteTolerance;
-  spectralHistory_.assign(static_cast<size_t>(historyLength_) * binCount_, 0.0f);
+  rowSlot_.assign(static_cast<size_t>(historyLength_), 0);
+  keepBins({});
   codec_ = std::make_unique<ReedSolomonCodec>();
   // Room for a whole message and the codec's read-back, so receiving never allocates.
   receivedSymbols_.reserve(64);
@@ -44,17 +47,69 @@ Decoder::Decoder(float sampleRate, int32_t bufferSize, int32_t fftSize, int32_t 
 
 Decoder::~Decoder() = default;
 
-int32_t Decoder::searchStart(const float *) { return -1; }
-int32_t Decoder::decodeSymbol(const float *) { return -1; }
+int32_t Decoder::searchStart() { return -1; }
+int32_t Decoder::decodeSymbol() { return -1; }
 float Decoder::getDecodingBeginFreq() { return 0.0f; }
 float Decoder::getDecodingEndFreq() { return 0.0f; }
 
-int32_t Decoder::storeSpectrum(const float *frame) {
-  analyser_->analyse(frame);
+void Decoder::keepBins(const std::vector<SpectrumAnalyser::BinRange> &ranges) {
+  ranges_ = ranges;
+  rangeOffsets_.clear();
+  rowLength_ = 0;
+  for (const SpectrumAnalyser::BinRange &r : ranges_) {
+    rangeOffsets_.push_back(rowLength_);
+    rowLength_ += std::max(0, r.last - r.first + 1);
+  }
+  // The rows refer to the last H frames written, among which is at most one frame that closed a
+  // message unwritten (a message is far longer than H frames), and up to kAheadFrames are pending.
+  slotCount_ = historyLength_ + kAheadFrames + 2;
+  spectra_.assign(static_cast<size_t>(slotCount_) * std::max(rowLength_, 1), 0.0f);
+  sums_.assign(static_cast<size_t>(slotCount_) * std::max<size_t>(ranges_.size(), 1), 0.0f);
+  summed_.assign(static_cast<size_t>(slotCount_), 0);
+}
+
+void Decoder::analysePending() {
+  const size_t frameLength = static_cast<size_t>(fftSize_);
+  const size_t hop = static_cast<size_t>(hopSize_);
+  const int32_t count = static_cast<int32_t>(
+      std::min<size_t>(kAheadFrames, (ring_.unread() - frameLength) / hop + 1));
+  const float *frames[kAheadFrames];
+  float *rows[kAheadFrames];
+  const size_t rangeCount = ranges_.size();
+  for (int32_t f = 0; f < count; ++f) {
+    frames[f] = ring_.window(static_cast<std::ptrdiff_t>(f * hop));
+    const int32_t slot = (nextSlot_ + f) % slotCount_;
+    rows[f] = spectra_.data() + static_cast<size_t>(slot) * rowLength_;
+  }
+  // Only a searching decoder reads the band sums; should a message end among these frames, the
+  // frames after it work theirs out from their rows.
+  const bool searching = symbolCounter_ == 0 && rangeCount > 0;
+  float sums[kAheadFrames * kMostRanges];
+  analyser_->analyseFrames(frames, count, ranges_.data(), static_cast<int32_t>(rangeCount), rows,
+                           searching ? sums : nullptr);
+  for (int32_t f = 0; f < count; ++f) {
+    const int32_t slot = (nextSlot_ + f) % slotCount_;
+    summed_[slot] = searching;
+    if (searching)
+      std::copy_n(sums + f * rangeCount, rangeCount, sums_.begin() + slot * rangeCount);
+  }
+  nextPending_ = nextSlot_;
+  nextSlot_ = (nextSlot_ + count) % slotCount_;
+  pendingFrames_ = count;
+}
+
+int32_t Decoder::storeSpectrum() {
   const int32_t row = historyWritePosition_;
-  std::memcpy(spectralHistory_.data() + static_cast<size_t>(row) * binCount_, analyser_->spectrum(),
-              static_cast<size_t>(binCount_) * sizeof(float));
+  rowSlot_[static_cast<size_t>(row)] = frameSlot_;
+  // The frame began one hop before the oldest unread sample.
+  lastFrameBack_ = hopSize_;
+  spectrumReady_ = false;
   return row;
+}
+
+const float *Decoder::currentSums() const {
+  return summed_[frameSlot_] ? sums_.data() + static_cast<size_t>(frameSlot_) * ranges_.size()
+                             : nullptr;
 }
 
 int32_t Decoder::framesWrittenSince(int32_t row) const {
@@ -62,15 +117,33 @@ int32_t Decoder::framesWrittenSince(int32_t row) const {
   return written < 0 ? written + historyLength_ : written;
 }
 
+int32_t Decoder::completeMessage() {
+  confidenceNoise_ = confidenceNoise_ / static_cast<float>(symbolsAfterMarkers);
+  volumeLevel_ = volumeLevel_ / static_cast<float>(symbolsAfterMarkers);
+  symbolCounter_ = 0;
+  messageHeld_ = true;
+  return -3;
+}
+
 int32_t Decoder::decodeAudioBuffer(const float *samples, int32_t count) {
   if (samples != nullptr && count > 0) ring_.append(samples, static_cast<size_t>(count));
   const size_t frameSamples = static_cast<size_t>(fftSize_);
-  while (ring_.unread() >= frameSamples) {
-    ring_.copyOldest(analysisFrame_.data(), frameSamples);
-    ring_.advance(static_cast<size_t>(hopSize_));
-    const float *frame = analysisFrame_.data();
+  for (;;) {
+    if (pendingFrames_ == 0) {
+      if (ring_.unread() < frameSamples) return -1;
+      if (symbolCounter_ > symbolsAfterMarkers) {
+        // The frame after the last symbol only closes the message; it is not analysed.
+        passFrame();
+        return completeMessage();
+      }
+      analysePending();
+    }
+    frameSlot_ = nextPending_;
+    nextPending_ = (nextPending_ + 1) % slotCount_;
+    --pendingFrames_;
+    passFrame();
     if (symbolCounter_ == 0) {
-      if (searchStart(frame) >= 1) {
+      if (searchStart() >= 1) {
         symbolCounter_ = 1;
         confidenceNoise_ = 0.0f;
         volumeLevel_ = 0.0f;
@@ -82,22 +155,22 @@ int32_t Decoder::decodeAudioBuffer(const float *samples, int32_t count) {
         return -2;
       }
     } else if (symbolCounter_ <= symbolsAfterMarkers) {
-      const int32_t symbol = decodeSymbol(frame);
+      const int32_t symbol = decodeSymbol();
       if (symbol >= 0) {
         receivedSymbols_.push_back(symbol);
         ++symbolCounter_;
         return symbol;
       }
     } else {
-      // The frame after the last symbol only closes the message; it is not analysed.
-      confidenceNoise_ = confidenceNoise_ / static_cast<float>(symbolsAfterMarkers);
-      volumeLevel_ = volumeLevel_ / static_cast<float>(symbolsAfterMarkers);
-      symbolCounter_ = 0;
-      messageHeld_ = true;
-      return -3;
+      // Analysed ahead with the frames before it, but it only closes the message.
+      return completeMessage();
     }
   }
-  return -1;
+}
+
+void Decoder::passFrame() {
+  ring_.advance(static_cast<size_t>(hopSize_));
+  if (lastFrameBack_ >= 0) lastFrameBack_ += hopSize_;
 }
 
 int32_t Decoder::getDecodedData(char *text) {
@@ -151,7 +224,13 @@ float Decoder::confidence() const { return confidenceOf(confidenceNoise_, confid
 
 float Decoder::receivedVolume() const { return 20.0f * std::log10(volumeLevel_); }
 
-int32_t Decoder::copySpectrum(float *out) const {
+int32_t Decoder::copySpectrum(float *out) {
+  // Only the frame that closed a message, unanalysed, may lie between that frame and the oldest
+  // unread sample; the ring keeps two hops behind it.
+  if (!spectrumReady_ && lastFrameBack_ > 0 && lastFrameBack_ <= 2 * hopSize_) {
+    analyser_->analyse(ring_.window(-lastFrameBack_));
+    spectrumReady_ = true;
+  }
   const int32_t count = fftSize_ / 2;
   std::memcpy(out, analyser_->spectrum(), static_cast<size_t>(count) * sizeof(float));
   return count;

@@ -40,8 +40,10 @@ class Decoder {
   float volumeLevel() const;      // linear
   float confidence() const;       // 0..1
   float receivedVolume() const;   // dB, minus infinity while volumeLevel is 0
-  // Copies fftSize / 2 values of the last frame's power spectrum into out; returns the count.
-  int32_t copySpectrum(float *out) const;
+  // Copies fftSize / 2 values of the last frame's power spectrum into out; returns the count. The
+  // decoder keeps only the bins it reads, so the full spectrum is worked out here, from the
+  // frame's samples, once per frame asked for.
+  int32_t copySpectrum(float *out);
 
   // confidence() for given figures: confidenceError scaled down linearly below 15 dB of noise.
   static float confidenceOf(float noiseDb, float errorShare);
@@ -56,6 +58,8 @@ class Decoder {
   int32_t voteTolerance() const { return voteTolerance_; }
   int32_t binCount() const { return binCount_; }
   int32_t ringCapacity() const { return static_cast<int32_t>(ring_.capacity()); }
+  // Floats of one history row: the bins the concrete decoder asked to keep.
+  int32_t rowLength() const { return rowLength_; }
   int32_t historyWritePosition() const { return historyWritePosition_; }
   // 0 searching, 1..18 receiving (next message position minus 1), 19 all symbols arrived.
   int32_t symbolCounter() const { return symbolCounter_; }
@@ -67,20 +71,30 @@ class Decoder {
   static constexpr int32_t frameLength = 20;          // symbols of a message on air
 
  protected:
-  // One frame while searching: 1 or more when a message start was found (the implementation
-  // then sets decodedMode_ to the plan it was found on), else 0.
-  virtual int32_t searchStart(const float *frame);
-  // One frame while receiving: the decided symbol 0..31 when a symbol window is complete, else -1.
-  virtual int32_t decodeSymbol(const float *frame);
+  // The current frame while searching: 1 or more when a message start was found (the
+  // implementation then sets decodedMode_ to the plan it was found on), else 0.
+  virtual int32_t searchStart();
+  // The current frame while receiving: the decided symbol 0..31 when a symbol window is complete,
+  // else -1.
+  virtual int32_t decodeSymbol();
 
-  // Analyses frame into the history row historyWritePosition_ and returns that row; the
+  // The bins every frame keeps (set once by the concrete constructor): a history row holds the
+  // bins of ranges[0], then those of ranges[1], ... Bins outside the spectrum read as 0.
+  void keepBins(const std::vector<SpectrumAnalyser::BinRange> &ranges);
+  // Offset of range r's bins in a row.
+  int32_t rangeOffset(int32_t r) const { return rangeOffsets_[r]; }
+  // Puts the current frame's spectrum into history row historyWritePosition_ (the spectrum
+  // stays where the analysis wrote it; the row only refers to it) and returns that row; the
   // position is not advanced.
-  int32_t storeSpectrum(const float *frame);
+  int32_t storeSpectrum();
+  // The sums of the current frame's ranges (BinRange::sumFirst..sumLast), or null when they were
+  // not worked out with its spectrum.
+  const float *currentSums() const;
   void advanceHistory() { historyWritePosition_ = (historyWritePosition_ + 1) % historyLength_; }
   // Frames written since row: 0..H-1, equal positions count as 0.
   int32_t framesWrittenSince(int32_t row) const;
   const float *historyRow(int32_t row) const {
-    return spectralHistory_.data() + static_cast<size_t>(row) * binCount_;
+    return spectra_.data() + static_cast<size_t>(rowSlot_[static_cast<size_t>(row)]) * rowLength_;
   }
 
   // Configuration.
@@ -98,11 +112,35 @@ class Decoder {
 
   // Input.
   SampleRing ring_;
-  std::vector<float> analysisFrame_;
   std::unique_ptr<SpectrumAnalyser> analyser_;
 
-  // History: H rows of binCount powers.
-  std::vector<float> spectralHistory_;
+  // Frames are analysed several at a time, as many as the ring holds (up to kAheadFrames), into
+  // slots of spectra_; the frames analysed and not yet dispatched are pending. A history row
+  // refers to the slot of the frame written there. Slots are used in turn, and there are enough
+  // that neither a pending frame's nor a row's slot is reused while it may still be read.
+  static constexpr int32_t kAheadFrames = 16;
+  static constexpr int32_t kMostRanges = 8;
+  void analysePending();
+  void passFrame();  // the ring moves on by a hop
+  int32_t completeMessage();
+  std::vector<SpectrumAnalyser::BinRange> ranges_;
+  std::vector<int32_t> rangeOffsets_;
+  int32_t rowLength_ = 0;  // floats per slot
+  int32_t slotCount_ = 0;
+  std::vector<float> spectra_;    // slotCount_ slots of rowLength_ floats
+  std::vector<float> sums_;       // per slot, one sum per range
+  std::vector<char> summed_;      // per slot: the sums were worked out
+  std::vector<int32_t> rowSlot_;  // per history row
+  int32_t nextSlot_ = 0;          // the slot the next analysed frame goes to
+  int32_t nextPending_ = 0;       // the slot of the first pending frame
+  int32_t pendingFrames_ = 0;     // analysed, not dispatched
+  int32_t frameSlot_ = 0;         // the current frame, being dispatched
+  // Samples before the oldest unread one at which the last frame written to the history begins
+  // (-1 before the first); its full spectrum is computed on demand.
+  std::ptrdiff_t lastFrameBack_ = -1;
+  bool spectrumReady_ = false;  // the analyser's spectrum() is that frame's
+
+  // History: H rows.
   int32_t historyWritePosition_ = 0;
   int32_t syncSlot_ = 0;      // row where the first data symbol of the message begins
   double symbolClock_ = 0.0;  // frames counted from syncSlot_

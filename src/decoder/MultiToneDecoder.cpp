@@ -1,8 +1,8 @@
 #include "decoder/MultiToneDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "decoder/BandPower.h"
 #include "decoder/MarkerWindow.h"
 #include "decoder/ReceiverHopStep.h"
 #include "decoder/ToneRanking.h"
@@ -10,13 +10,55 @@
 
 namespace ZORAVEL {
 
+namespace {
+
+// One plan's bins in a history row: bins first..last at data[0..]; every other bin reads as 0
+// (the stored ones are all the plan reads inside the spectrum).
+struct StoredBins {
+  const float *data;
+  int64_t first, last;
+
+  bool holds(int64_t from, int64_t to) const { return from >= first && to <= last; }
+  float at(int64_t bin) const { return bin >= first && bin <= last ? data[bin - first] : 0.0f; }
+  // The tone's power: its bin and one neighbour on each side, summed in single precision.
+  float threeBins(int64_t bin) const { return at(bin - 1) + at(bin) + at(bin + 1); }
+  float threeBinsInside(int64_t bin) const {
+    const float *p = data + (bin - first);
+    return p[-1] + p[0] + p[1];
+  }
+};
+
+}  // namespace
+
 MultiToneDecoder::MultiToneDecoder(const std::vector<PlanKind> &plans, float sampleRate,
                                    int32_t bufferSize, int32_t fftSize)
     : Decoder(sampleRate, bufferSize, fftSize, symbolCount, toneCount) {
   bands_.reserve(plans.size());
+  std::vector<SpectrumAnalyser::BinRange> ranges;
+  int32_t offset = 0;
   for (PlanKind kind : plans) {
-    bands_.push_back(makeBandTable(kind, sampleRate_, fftSize_, historyLength_));
+    BandTable band = makeBandTable(kind, sampleRate_, fftSize_, historyLength_);
+    // A fixed plan reads its tones, hopped up to twice, and one bin on either side; the custom
+    // plan's hop step follows the process-wide units, so it may read anywhere.
+    int64_t first = 0, last = binCount_ - 1;
+    if (kind != PlanKind::Custom) {
+      const int64_t reach = 2 * int64_t{band.hopBins};
+      first = std::max<int64_t>(int64_t{band.bandLowBin} - 1 + std::min<int64_t>(reach, 0), 0);
+      last = std::min<int64_t>(int64_t{band.bandHighBin} + 1 + std::max<int64_t>(reach, 0),
+                               binCount_ - 1);
+    }
+    if (first > last) first = 0, last = -1;
+    band.storedFirst = static_cast<int32_t>(first);
+    band.storedLast = static_cast<int32_t>(last);
+    band.rowOffset = offset;
+    offset += static_cast<int32_t>(last - first + 1);
+    // The band mean sums bandLowBin..bandHighBin (those inside the spectrum).
+    const int32_t sumFirst = static_cast<int32_t>(std::max<int64_t>(band.bandLowBin, first));
+    const int32_t sumLast = static_cast<int32_t>(std::min<int64_t>(band.bandHighBin, last));
+    ranges.push_back({band.storedFirst, band.storedLast, sumFirst, sumLast});
+    bands_.push_back(std::move(band));
   }
+  keepBins(ranges);
   // A one-plan receiver reports its plan from the start; the all-plan one only once it has
   // found a message.
   decodedMode_ = bands_.size() == 1 ? bands_[0].bandCode : -1;
@@ -29,38 +71,72 @@ int32_t MultiToneDecoder::hopStepBins(int32_t b) const {
   return table.hopBins;
 }
 
-void MultiToneDecoder::measureBandLevels(const BandTable &band, const float *spectrum) {
-  const int64_t width = int64_t{band.bandHighBin} - band.bandLowBin + 1;
-  const float bandMean =
-      bandSum(spectrum, band.bandLowBin, band.bandHighBin, binCount_) / static_cast<float>(width);
-  for (int32_t k = 0; k < toneCount; ++k) {
-    const float s = threeBinSum(spectrum, band.toneBins[k], binCount_);
-    toneLevels_[k] =
-        static_cast<float>(20.0 * std::log10((static_cast<double>(s) / 3.0) / bandMean));
+namespace {
+
+StoredBins storedBins(const BandTable &band, const float *row) {
+  return {row + band.rowOffset, band.storedFirst, band.storedLast};
+}
+
+// The band's tones' three-bin sums, shifted by `shift` bins.
+void toneSums(const BandTable &band, const StoredBins &bins, int64_t shift, float *out) {
+  const int64_t low = int64_t{band.lowestToneBin} + shift;
+  const int64_t high = int64_t{band.highestToneBin} + shift;
+  if (bins.holds(low - 1, high + 1)) {
+    for (int32_t k = 0; k < toneCount; ++k) out[k] = bins.threeBinsInside(band.toneBins[k] + shift);
+  } else {
+    for (int32_t k = 0; k < toneCount; ++k) out[k] = bins.threeBins(band.toneBins[k] + shift);
   }
 }
 
+// bandLowBin..bandHighBin of the spectrum, in increasing order (the bins outside the spectrum
+// would add 0): in single precision from 0, or added to a double-precision total.
+template <typename Sum>
+void addBand(const BandTable &band, const StoredBins &bins, Sum &sum) {
+  const int64_t from = std::max<int64_t>(band.bandLowBin, bins.first);
+  const int64_t to = std::min<int64_t>(band.bandHighBin, bins.last);
+  const float *p = bins.data - bins.first;
+  for (int64_t b = from; b <= to; ++b) sum += p[b];
+}
+
+}  // namespace
+
 bool MultiToneDecoder::findStart(BandTable &band) {
   const MarkerWindow window{historyLength_, symbolWindow_, voteTolerance_};
+  MarkerCounts &counts = band.markerCounts;
+  if (!counts.countsFrom(band.windowStart)) {
+    counts.recount(window, band.bestRanking.data(), band.secondRanking.data(), band.windowStart,
+                   band.firstMarkerPair.low, band.secondMarkerPair.low);
+  }
   while (framesWrittenSince(band.windowStart) >= historyLength_ - 1) {
-    if (markersInWindow(window, band.bestRanking.data(), band.secondRanking.data(),
-                        band.windowStart, band.firstMarkerPair.low, band.secondMarkerPair.low)) {
-      return true;
-    }
+    if (counts.passes()) return true;
+    counts.advance(band.bestRanking.data(), band.secondRanking.data());
     band.windowStart = (band.windowStart + 1) % historyLength_;
   }
   return false;
 }
 
-int32_t MultiToneDecoder::searchStart(const float *frame) {
-  const int32_t row = storeSpectrum(frame);
+int32_t MultiToneDecoder::searchStart() {
+  const int32_t row = storeSpectrum();
   const float *spectrum = historyRow(row);
+  const float *sums = currentSums();
   for (size_t b = 0; b < bands_.size(); ++b) {
     BandTable &band = bands_[b];
-    measureBandLevels(band, spectrum);
-    rankTones(toneLevels_.data(), toneCount, toneOrder_.data());
-    band.bestRanking[row] = toneOrder_[0];
-    band.secondRanking[row] = toneOrder_[1];
+    const StoredBins bins = storedBins(band, spectrum);
+    float total = 0.0f;
+    if (sums != nullptr) {
+      total = sums[b];
+    } else {
+      addBand(band, bins, total);
+    }
+    const int64_t width = int64_t{band.bandHighBin} - band.bandLowBin + 1;
+    const float bandMean = total / static_cast<float>(width);
+    float s[toneCount];
+    toneSums(band, bins, 0, s);
+    const StrongestTwo strongest = strongestTwo(s, toneCount, bandMean, true, false);
+    band.markerCounts.rowChanged(row, band.bestRanking[row], band.secondRanking[row],
+                                 strongest.best, strongest.second);
+    band.bestRanking[row] = strongest.best;
+    band.secondRanking[row] = strongest.second;
     if (b == 0) advanceHistory();
     if (findStart(band)) {
       band.windowStart = historyWritePosition_;
@@ -81,34 +157,31 @@ void MultiToneDecoder::analyseBandWindow(BandTable &band) {
   double total = 0.0;
   for (int32_t i = 0; i < symbolWindow_; ++i) {
     const int32_t row = (band.windowStart + i) % historyLength_;
-    addBandSum(historyRow(row), band.bandLowBin, band.bandHighBin, binCount_, total);
+    addBand(band, storedBins(band, historyRow(row)), total);
   }
   const double width = static_cast<double>(int64_t{band.bandHighBin} - band.bandLowBin + 1);
   const double bandMean = total / (width * symbolWindow_);
 
   for (int32_t i = 0; i < symbolWindow_; ++i) {
     const int32_t row = (band.windowStart + i) % historyLength_;
-    const float *spectrum = historyRow(row);
-    for (int32_t k = 0; k < toneCount; ++k) {
-      const float s = threeBinSum(spectrum, band.toneBins[k] + shift, binCount_);
-      toneStrengths_[k] = static_cast<float>(static_cast<double>(binCount_) * s / symbolWindow_);
-      toneLevels_[k] =
-          static_cast<float>(20.0 * std::log10((static_cast<double>(s) / 3.0) / bandMean));
-    }
-    const int32_t best = argmax(toneLevels_.data(), toneCount);
-    const int32_t next = second(toneLevels_.data(), toneCount);
+    float s[toneCount];
+    toneSums(band, storedBins(band, historyRow(row)), shift, s);
+    const StrongestTwo strongest = strongestTwo(s, toneCount, bandMean, false, true);
+    auto strength = [&](int32_t k) {
+      return static_cast<float>(static_cast<double>(binCount_) * s[k] / symbolWindow_);
+    };
     FrameRecord &record = band.records[row];
-    record.bestTone = best;
-    record.secondTone = next;
-    record.bestLevel = toneLevels_[best];
-    record.secondLevel = toneLevels_[next];
-    record.pairStrength = toneStrengths_[next] + toneStrengths_[best];
+    record.bestTone = strongest.best;
+    record.secondTone = strongest.second;
+    record.bestLevel = strongest.bestLevel;
+    record.secondLevel = strongest.secondLevel;
+    record.pairStrength = strength(strongest.second) + strength(strongest.best);
   }
 }
 
-int32_t MultiToneDecoder::decodeSymbol(const float *frame) {
+int32_t MultiToneDecoder::decodeSymbol() {
   BandTable &band = bands_[activeBand_];
-  storeSpectrum(frame);
+  storeSpectrum();
   advanceHistory();
   if (framesWrittenSince(band.windowStart) < symbolWindow_) return -1;
 

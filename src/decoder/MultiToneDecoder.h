@@ -23,18 +23,13 @@ class MultiToneDecoder : public Decoder {
   const BandTable &band(int32_t b) const { return bands_[b]; }
   // Hop step in bins that the next symbol window of band b uses.
   int32_t hopStepBins(int32_t b) const;
-  // The tone levels (dB) and strengths of the last measurement.
-  const std::array<float, toneCount> &toneLevels() const { return toneLevels_; }
-  const std::array<float, toneCount> &toneStrengths() const { return toneStrengths_; }
 
  protected:
   // Returns b + 1 for a start found on band b, else 0.
-  int32_t searchStart(const float *frame) override;
-  int32_t decodeSymbol(const float *frame) override;
+  int32_t searchStart() override;
+  int32_t decodeSymbol() override;
 
  private:
-  // Levels of band b's tones (no hop) in one spectrum, against that spectrum's band mean.
-  void measureBandLevels(const BandTable &band, const float *spectrum);
   // The marker test over the H rows from band.windowStart, moving the start on after each
   // failed test while at least H - 1 frames have been written since it.
   bool findStart(BandTable &band);
@@ -42,11 +37,8 @@ class MultiToneDecoder : public Decoder {
   void analyseBandWindow(BandTable &band);
 
   std::vector<BandTable> bands_;
-  int32_t activeBand_ = 0;                        // band of the message being received
-  std::array<float, toneCount> toneLevels_{};     // dB
-  std::array<float, toneCount> toneStrengths_{};  // scaled 3-bin powers
+  int32_t activeBand_ = 0;  // band of the message being received
   std::array<int32_t, toneCount> toneVotes_{};
-  std::array<int32_t, toneCount> toneOrder_{};
 };
 
 }  // namespace ZORAVEL

@@ -26,7 +26,7 @@ std::vector<float> spectrumOf(const float *frame, int32_t fftSize) {
   return std::vector<float>(analyser.spectrum(), analyser.spectrum() + fftSize / 2);
 }
 
-std::vector<float> decoderSpectrum(const Decoder &decoder) {
+std::vector<float> decoderSpectrum(Decoder &decoder) {
   std::vector<float> out(static_cast<size_t>(decoder.fftSize() / 2));
   decoder.copySpectrum(out.data());
   return out;
