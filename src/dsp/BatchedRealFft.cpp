@@ -137,14 +137,23 @@ struct Buffers {
   float *power;                    // power of bin k of the four frames at 4 k (bins 0 .. n/2)
 };
 
+// The frames of a batch: source[f] for f < count, of which samples 0 .. length - 1 count (times
+// the window, when there is one) and the rest are 0.
+struct Input {
+  const float *source[kFrames];
+  int32_t count;
+  int32_t length;
+  const float *window;
+};
+
 // ---- Loading ---------------------------------------------------------------------------------
 template <typename V>
-ZORAVEL_FFT_INLINE void loadFrames(const Buffers &b, const float *const *frames, int32_t count,
-                                   int32_t length, const float *window) {
+ZORAVEL_FFT_INLINE void loadFrames(const Buffers &b, const Input &in) {
   constexpr int32_t w = Width<V>::value;
   const int32_t n = b.plan.n;
-  const float *source[kFrames] = {};
-  for (int32_t f = 0; f < count; ++f) source[f] = frames[f];
+  const float *const *source = in.source;
+  const int32_t count = in.count, length = in.length;
+  const float *window = in.window;
   V zero{};
   int32_t s = 0;
   // `w` samples of every frame at a time: w/2 points.
@@ -314,13 +323,84 @@ ZORAVEL_FFT_INLINE void radix4PassOf(const Buffers &b, const FftPass &pass, int3
   }
 }
 
+#if ZORAVEL_FFT_LANES
+// The real and imaginary parts of four neighbouring points of the four frames, from their eight
+// samples in a[0..3].
+ZORAVEL_FFT_INLINE void pointsFromSamples(const Lanes8 (&a)[4], Lanes16 &re, Lanes16 &im) {
+  const Lanes16 x =
+      __builtin_shufflevector(a[0], a[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const Lanes16 y =
+      __builtin_shufflevector(a[2], a[3], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  re = __builtin_shufflevector(x, y, 0, 8, 16, 24, 2, 10, 18, 26, 4, 12, 20, 28, 6, 14, 22, 30);
+  im = __builtin_shufflevector(x, y, 1, 9, 17, 25, 3, 11, 19, 27, 5, 13, 21, 29, 7, 15, 23, 31);
+}
+
+// The first pass read straight from whole frames (length n), so that the points are not written
+// out and read back before it; H holds the samples of the points of one vector of V.
+template <typename V, typename H>
+ZORAVEL_FFT_INLINE void firstPassFromFrames(const Buffers &b, const Input &in) {
+  constexpr int32_t step = Width<V>::value / kFrames;
+  const FftPass &pass = b.plan.passes[0];
+  const int32_t q = pass.length / 4;
+  const int32_t q4 = q * kFrames;
+  const float *tw = b.twiddles + static_cast<size_t>(pass.twiddleOffset) * kFrames;
+  const H zero{};
+  for (int32_t p = 0; p < q; p += step) {
+    V re[4], im[4];
+    for (int32_t m = 0; m < 4; ++m) {
+      const int32_t s = 2 * (p + m * q);
+      const H coefficients = in.window != nullptr ? fft::load<H>(in.window + s) : zero;
+      H a[4];
+      for (int32_t f = 0; f < kFrames; ++f) {
+        if (f >= in.count) {
+          a[f] = zero;
+        } else {
+          a[f] = fft::load<H>(in.source[f] + s);
+          if (in.window != nullptr) a[f] = a[f] * coefficients;
+        }
+      }
+      pointsFromSamples(a, re[m], im[m]);
+    }
+    Quad<V> y = fourPoint(re[0], im[0], re[1], im[1], re[2], im[2], re[3], im[3]);
+    rotate(y.r[1], y.i[1], fft::load<V>(tw + p * kFrames), fft::load<V>(tw + q4 + p * kFrames));
+    rotate(y.r[2], y.i[2], fft::load<V>(tw + 2 * q4 + p * kFrames),
+           fft::load<V>(tw + 3 * q4 + p * kFrames));
+    rotate(y.r[3], y.i[3], fft::load<V>(tw + 4 * q4 + p * kFrames),
+           fft::load<V>(tw + 5 * q4 + p * kFrames));
+    for (int32_t r = 0; r < 4; ++r) {
+      store(b.re + (p + r * q) * kFrames, y.r[r]);
+      store(b.im + (p + r * q) * kFrames, y.i[r]);
+    }
+  }
+}
+#endif
+
 // Pass after pass over all points (measured faster than finishing one quarter after the other).
 template <typename V>
-ZORAVEL_FFT_INLINE void runPasses(const Buffers &b) {
+ZORAVEL_FFT_INLINE void runPasses(const Buffers &b, size_t from) {
   const int32_t half = b.plan.half;
   const std::vector<FftPass> &passes = b.plan.passes;
-  for (size_t i = 0; i + 1 < passes.size(); ++i) radix4PassOf<V>(b, passes[i], 0, half);
+  for (size_t i = from; i + 1 < passes.size(); ++i) radix4PassOf<V>(b, passes[i], 0, half);
   lastPass<V>(b, passes.back().length);
+}
+
+// Loading and the complex passes; H is half of V.
+template <typename V, typename H>
+ZORAVEL_FFT_INLINE void runTransform(const Buffers &b, const Input &in) {
+#if ZORAVEL_FFT_LANES
+  // Measured: worth it with 16 lanes, slower than loading first with 8.
+  if constexpr (Width<V>::value >= 16) {
+    constexpr int32_t step = Width<V>::value / kFrames;
+    const FftPass &first = b.plan.passes[0];
+    if (in.length == b.plan.n && b.plan.passes.size() > 1 && first.length / 4 % step == 0) {
+      firstPassFromFrames<V, H>(b, in);
+      runPasses<V>(b, 1);
+      return;
+    }
+  }
+#endif
+  loadFrames<V>(b, in);
+  runPasses<V>(b, 0);
 }
 
 // ---- Powers ----------------------------------------------------------------------------------
@@ -412,46 +492,26 @@ ZORAVEL_FFT_INLINE void runPowers(const Buffers &b, const Request &r) {
   writeRows<V>(b, r.first, r.last, r.out, r.count, r.sumFirst, r.sumLast, r.sums);
 }
 
-void loadFourLanes(const Buffers &b, const float *const *frames, int32_t count, int32_t length,
-                   const float *window) {
-  loadFrames<Lanes4>(b, frames, count, length, window);
-}
-void passesFourLanes(const Buffers &b) { runPasses<Lanes4>(b); }
+void transformFourLanes(const Buffers &b, const Input &in) { runTransform<Lanes4, Lanes4>(b, in); }
 void powersFourLanes(const Buffers &b, const Request &r) { runPowers<Lanes4>(b, r); }
 
 #if ZORAVEL_FFT_WIDE
-__attribute__((target("avx2"))) void loadEightLanes(const Buffers &b, const float *const *frames,
-                                                    int32_t count, int32_t length,
-                                                    const float *window) {
-  loadFrames<Lanes8>(b, frames, count, length, window);
+__attribute__((target("avx2"))) void transformEightLanes(const Buffers &b, const Input &in) {
+  runTransform<Lanes8, Lanes4>(b, in);
 }
-__attribute__((target("avx2"))) void passesEightLanes(const Buffers &b) { runPasses<Lanes8>(b); }
 __attribute__((target("avx2"))) void powersEightLanes(const Buffers &b, const Request &r) {
   runPowers<Lanes8>(b, r);
 }
-__attribute__((target("avx512f"))) void loadSixteenLanes(const Buffers &b,
-                                                         const float *const *frames, int32_t count,
-                                                         int32_t length, const float *window) {
-  loadFrames<Lanes16>(b, frames, count, length, window);
-}
-__attribute__((target("avx512f"))) void passesSixteenLanes(const Buffers &b) {
-  runPasses<Lanes16>(b);
+__attribute__((target("avx512f"))) void transformSixteenLanes(const Buffers &b, const Input &in) {
+  runTransform<Lanes16, Lanes8>(b, in);
 }
 __attribute__((target("avx512f"))) void powersSixteenLanes(const Buffers &b, const Request &r) {
   runPowers<Lanes16>(b, r);
 }
 #else
-void loadEightLanes(const Buffers &b, const float *const *frames, int32_t count, int32_t length,
-                    const float *window) {
-  loadFourLanes(b, frames, count, length, window);
-}
-void passesEightLanes(const Buffers &b) { passesFourLanes(b); }
+void transformEightLanes(const Buffers &b, const Input &in) { transformFourLanes(b, in); }
 void powersEightLanes(const Buffers &b, const Request &r) { powersFourLanes(b, r); }
-void loadSixteenLanes(const Buffers &b, const float *const *frames, int32_t count, int32_t length,
-                      const float *window) {
-  loadFourLanes(b, frames, count, length, window);
-}
-void passesSixteenLanes(const Buffers &b) { passesFourLanes(b); }
+void transformSixteenLanes(const Buffers &b, const Input &in) { transformFourLanes(b, in); }
 void powersSixteenLanes(const Buffers &b, const Request &r) { powersFourLanes(b, r); }
 #endif
 
@@ -530,37 +590,24 @@ Buffers buffersOf(const FftPlan &plan, const std::vector<float> &twiddles,
 }
 }  // namespace
 
-void BatchedRealFft::load(const float *const *frames, int32_t count, int32_t length,
-                          const float *window) {
-  count = std::clamp(count, 0, maxFrames);
-  length = std::clamp(length, 0, plan_.n);
+void BatchedRealFft::transform(const float *const *frames, int32_t count, int32_t length,
+                               const float *window) {
+  Input in{};
+  in.count = std::clamp(count, 0, maxFrames);
+  in.length = std::clamp(length, 0, plan_.n);
+  in.window = window;
+  for (int32_t f = 0; f < in.count; ++f) in.source[f] = frames[f];
   const Buffers b = buffersOf(plan_, twiddles_, post_, lastButterflies_, buffer_.data(), re_, im_,
                               binRe_, binIm_, power_);
   switch (kernel_) {
     case Kernel::SixteenLanes:
-      loadSixteenLanes(b, frames, count, length, window);
+      transformSixteenLanes(b, in);
       break;
     case Kernel::EightLanes:
-      loadEightLanes(b, frames, count, length, window);
+      transformEightLanes(b, in);
       break;
     default:
-      loadFourLanes(b, frames, count, length, window);
-      break;
-  }
-}
-
-void BatchedRealFft::transform() {
-  const Buffers b = buffersOf(plan_, twiddles_, post_, lastButterflies_, buffer_.data(), re_, im_,
-                              binRe_, binIm_, power_);
-  switch (kernel_) {
-    case Kernel::SixteenLanes:
-      passesSixteenLanes(b);
-      break;
-    case Kernel::EightLanes:
-      passesEightLanes(b);
-      break;
-    default:
-      passesFourLanes(b);
+      transformFourLanes(b, in);
       break;
   }
 }

@@ -30,11 +30,10 @@ class BatchedRealFft {
 
   int32_t size() const { return plan_.n; }
 
-  // Loads count frames (1 to maxFrames): lane f holds frames[f][i] x window[i] (frames[f][i]
-  // when window is null) for i < length and 0 from length to n - 1; lanes from count on hold 0.
-  void load(const float *const *frames, int32_t count, int32_t length, const float *window);
-  // Transforms every lane in place.
-  void transform();
+  // Transforms count frames (1 to maxFrames): lane f takes frames[f][i] x window[i]
+  // (frames[f][i] when window is null) for i < length and 0 from length to n - 1; lanes from
+  // count on take 0.
+  void transform(const float *const *frames, int32_t count, int32_t length, const float *window);
   // Writes the power (re^2 + im^2 in single precision, as SpectrumAnalyser gives it) of bins
   // first..last of lanes 0..count-1 to out[f][0..last - first]; bins outside 0..n/2 are 0. With
   // sums given, sums[f] is the sum of bins sumFirst..sumLast (inside first..last) of lane f,

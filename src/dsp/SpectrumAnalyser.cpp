@@ -121,8 +121,7 @@ void SpectrumAnalyser::analyseFrames(const float *const *frames, int32_t count,
                     sums != nullptr ? sums + (done + f) * rangeCount : nullptr);
       continue;
     }
-    batch_.load(frames + done, n, fftSize_, window_.data());
-    batch_.transform();
+    batch_.transform(frames + done, n, fftSize_, window_.data());
     float *out[kBatch];
     for (int32_t f = 0; f < n; ++f) out[f] = rows[done + f];
     for (int32_t r = 0; r < rangeCount; ++r) {

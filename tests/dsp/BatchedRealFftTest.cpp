@@ -60,8 +60,9 @@ TEST(BatchedRealFftTest, EveryLaneMatchesTheSingleFramePathBitForBit) {
       ASSERT_EQ(batch.size(), n);
       const std::vector<float> window = randomSignal(static_cast<size_t>(n), engine);
       for (int32_t count = 1; count <= BatchedRealFft::maxFrames; ++count) {
-        for (const bool windowed : {true, false}) {
-          const int32_t length = windowed ? n : n / 2 + 1;
+        for (const int32_t variant : {0, 1, 2, 3}) {
+          const bool windowed = variant % 2 == 0;
+          const int32_t length = variant < 2 ? n : n / 2 + 1;
           SCOPED_TRACE(::testing::Message()
                        << k.name << ", n " << n << ", " << count << " frames, length " << length);
           std::vector<std::vector<float>> frames;
@@ -70,8 +71,7 @@ TEST(BatchedRealFftTest, EveryLaneMatchesTheSingleFramePathBitForBit) {
             frames.push_back(randomSignal(static_cast<size_t>(n), engine));
             pointers.push_back(frames.back().data());
           }
-          batch.load(pointers.data(), count, length, windowed ? window.data() : nullptr);
-          batch.transform();
+          batch.transform(pointers.data(), count, length, windowed ? window.data() : nullptr);
 
           const int32_t first = -3, last = n / 2 + 4;
           const int32_t sumFirst = n / 8, sumLast = n / 2;
@@ -117,8 +117,7 @@ TEST(BatchedRealFftTest, PartsOfTheSpectrumAsTheWhole) {
       frames.push_back(randomSignal(n, engine));
       pointers.push_back(frames.back().data());
     }
-    batch.load(pointers.data(), 4, n, nullptr);
-    batch.transform();
+    batch.transform(pointers.data(), 4, n, nullptr);
     std::vector<std::vector<float>> whole(4, std::vector<float>(n / 2 + 1));
     std::vector<float *> out;
     for (auto &row : whole) out.push_back(row.data());
