@@ -64,8 +64,6 @@ void Decoder::keepBins(const std::vector<SpectrumAnalyser::BinRange> &ranges) {
   // message unwritten (a message is far longer than H frames), and up to kAheadFrames are pending.
   slotCount_ = historyLength_ + kAheadFrames + 2;
   spectra_.assign(static_cast<size_t>(slotCount_) * std::max(rowLength_, 1), 0.0f);
-  sums_.assign(static_cast<size_t>(slotCount_) * std::max<size_t>(ranges_.size(), 1), 0.0f);
-  summed_.assign(static_cast<size_t>(slotCount_), 0);
 }
 
 void Decoder::analysePending() {
@@ -75,24 +73,13 @@ void Decoder::analysePending() {
       std::min<size_t>(kAheadFrames, (ring_.unread() - frameLength) / hop + 1));
   const float *frames[kAheadFrames];
   float *rows[kAheadFrames];
-  const size_t rangeCount = ranges_.size();
   for (int32_t f = 0; f < count; ++f) {
     frames[f] = ring_.window(static_cast<std::ptrdiff_t>(f * hop));
     const int32_t slot = (nextSlot_ + f) % slotCount_;
     rows[f] = spectra_.data() + static_cast<size_t>(slot) * rowLength_;
   }
-  // Only a searching decoder reads the band sums; should a message end among these frames, the
-  // frames after it work theirs out from their rows.
-  const bool searching = symbolCounter_ == 0 && rangeCount > 0;
-  float sums[kAheadFrames * kMostRanges];
-  analyser_->analyseFrames(frames, count, ranges_.data(), static_cast<int32_t>(rangeCount), rows,
-                           searching ? sums : nullptr);
-  for (int32_t f = 0; f < count; ++f) {
-    const int32_t slot = (nextSlot_ + f) % slotCount_;
-    summed_[slot] = searching;
-    if (searching)
-      std::copy_n(sums + f * rangeCount, rangeCount, sums_.begin() + slot * rangeCount);
-  }
+  analyser_->analyseFrames(frames, count, ranges_.data(), static_cast<int32_t>(ranges_.size()),
+                           rows);
   nextPending_ = nextSlot_;
   nextSlot_ = (nextSlot_ + count) % slotCount_;
   pendingFrames_ = count;
@@ -105,11 +92,6 @@ int32_t Decoder::storeSpectrum() {
   lastFrameBack_ = hopSize_;
   spectrumReady_ = false;
   return row;
-}
-
-const float *Decoder::currentSums() const {
-  return summed_[frameSlot_] ? sums_.data() + static_cast<size_t>(frameSlot_) * ranges_.size()
-                             : nullptr;
 }
 
 int32_t Decoder::framesWrittenSince(int32_t row) const {

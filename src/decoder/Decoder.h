@@ -87,9 +87,6 @@ class Decoder {
   // stays where the analysis wrote it; the row only refers to it) and returns that row; the
   // position is not advanced.
   int32_t storeSpectrum();
-  // The sums of the current frame's ranges (BinRange::sumFirst..sumLast), or null when they were
-  // not worked out with its spectrum.
-  const float *currentSums() const;
   void advanceHistory() { historyWritePosition_ = (historyWritePosition_ + 1) % historyLength_; }
   // Frames written since row: 0..H-1, equal positions count as 0.
   int32_t framesWrittenSince(int32_t row) const;
@@ -119,7 +116,6 @@ class Decoder {
   // refers to the slot of the frame written there. Slots are used in turn, and there are enough
   // that neither a pending frame's nor a row's slot is reused while it may still be read.
   static constexpr int32_t kAheadFrames = 16;
-  static constexpr int32_t kMostRanges = 8;
   void analysePending();
   void passFrame();  // the ring moves on by a hop
   int32_t completeMessage();
@@ -128,8 +124,6 @@ class Decoder {
   int32_t rowLength_ = 0;  // floats per slot
   int32_t slotCount_ = 0;
   std::vector<float> spectra_;    // slotCount_ slots of rowLength_ floats
-  std::vector<float> sums_;       // per slot, one sum per range
-  std::vector<char> summed_;      // per slot: the sums were worked out
   std::vector<int32_t> rowSlot_;  // per history row
   int32_t nextSlot_ = 0;          // the slot the next analysed frame goes to
   int32_t nextPending_ = 0;       // the slot of the first pending frame

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "decoder/MarkerWindow.h"
 #include "decoder/ReceiverHopStep.h"
@@ -52,10 +54,7 @@ MultiToneDecoder::MultiToneDecoder(const std::vector<PlanKind> &plans, float sam
     band.storedLast = static_cast<int32_t>(last);
     band.rowOffset = offset;
     offset += static_cast<int32_t>(last - first + 1);
-    // The band mean sums bandLowBin..bandHighBin (those inside the spectrum).
-    const int32_t sumFirst = static_cast<int32_t>(std::max<int64_t>(band.bandLowBin, first));
-    const int32_t sumLast = static_cast<int32_t>(std::min<int64_t>(band.bandHighBin, last));
-    ranges.push_back({band.storedFirst, band.storedLast, sumFirst, sumLast});
+    ranges.push_back({band.storedFirst, band.storedLast});
     bands_.push_back(std::move(band));
   }
   keepBins(ranges);
@@ -98,6 +97,50 @@ void addBand(const BandTable &band, const StoredBins &bins, Sum &sum) {
   for (int64_t b = from; b <= to; ++b) sum += p[b];
 }
 
+// Bins of the band kept in the row (all of its bins inside the spectrum).
+int64_t bandBinsKept(const BandTable &band, const StoredBins &bins) {
+  return std::max<int64_t>(0, std::min<int64_t>(band.bandHighBin, bins.last) -
+                                  std::max<int64_t>(band.bandLowBin, bins.first) + 1);
+}
+
+// The largest of the band's bins as a bit pattern (for powers, which are never negative, the
+// order of the patterns is that of the values, and NaN comes above infinity): a mean of the band
+// that its largest bin bounds from 1e-30 to 1e35 is an ordinary number whatever the order of the
+// sum, so the choice of tones may be left to their sums.
+bool ordinaryBand(const BandTable &band, const StoredBins &bins) {
+  const int64_t width = int64_t{band.bandHighBin} - band.bandLowBin + 1;
+  const int64_t kept = bandBinsKept(band, bins);
+  if (width < 1 || kept < 1) return false;
+  const float *p = bins.data + (std::max<int64_t>(band.bandLowBin, bins.first) - bins.first);
+  uint32_t largest = 0;
+  for (int64_t b = 0; b < kept; ++b) {
+    uint32_t pattern;
+    std::memcpy(&pattern, p + b, sizeof pattern);
+    largest = std::max(largest, pattern);
+  }
+  constexpr uint32_t kSmallest = 0x0da24260u;  // 1e-30f
+  constexpr uint32_t kLargest = 0x7a1f7c48u;   // 1e35f (sums of up to 1025 such bins stay finite)
+  return largest >= kSmallest && largest <= kLargest;
+}
+
+// Adds the band's bins of one row in double precision to four sums side by side, and counts
+// them: not the figure's order of addition, but within a relative error the tone levels can be
+// checked against.
+void addBandApart(const BandTable &band, const StoredBins &bins, double (&part)[4],
+                  int64_t &count) {
+  const int64_t kept = bandBinsKept(band, bins);
+  const float *p = bins.data + (std::max<int64_t>(band.bandLowBin, bins.first) - bins.first);
+  int64_t b = 0;
+  for (; b + 4 <= kept; b += 4) {
+    part[0] += p[b];
+    part[1] += p[b + 1];
+    part[2] += p[b + 2];
+    part[3] += p[b + 3];
+  }
+  for (; b < kept; ++b) part[0] += p[b];
+  count += kept;
+}
+
 }  // namespace
 
 bool MultiToneDecoder::findStart(BandTable &band) {
@@ -118,21 +161,21 @@ bool MultiToneDecoder::findStart(BandTable &band) {
 int32_t MultiToneDecoder::searchStart() {
   const int32_t row = storeSpectrum();
   const float *spectrum = historyRow(row);
-  const float *sums = currentSums();
   for (size_t b = 0; b < bands_.size(); ++b) {
     BandTable &band = bands_[b];
     const StoredBins bins = storedBins(band, spectrum);
-    float total = 0.0f;
-    if (sums != nullptr) {
-      total = sums[b];
-    } else {
-      addBand(band, bins, total);
-    }
-    const int64_t width = int64_t{band.bandHighBin} - band.bandLowBin + 1;
-    const float bandMean = total / static_cast<float>(width);
     float s[toneCount];
     toneSums(band, bins, 0, s);
-    const StrongestTwo strongest = strongestTwo(s, toneCount, bandMean, true, false);
+    StrongestTwo strongest{};
+    // Only the ranking is kept, which the band mean decides only between near-equal sums.
+    if (!(ordinaryBand(band, bins) &&
+          strongestBySums(s, toneCount, strongest.best, strongest.second))) {
+      float total = 0.0f;
+      addBand(band, bins, total);
+      const int64_t width = int64_t{band.bandHighBin} - band.bandLowBin + 1;
+      const float bandMean = total / static_cast<float>(width);
+      strongest = strongestTwo(s, toneCount, bandMean, true, false);
+    }
     band.markerCounts.rowChanged(row, band.bestRanking[row], band.secondRanking[row],
                                  strongest.best, strongest.second);
     band.bestRanking[row] = strongest.best;
@@ -154,19 +197,37 @@ void MultiToneDecoder::analyseBandWindow(BandTable &band) {
   const int32_t hop = symbolCounter_ % 3;
   const int64_t shift = int64_t{hop} * hopStepBins(activeBand_);
 
-  double total = 0.0;
-  for (int32_t i = 0; i < symbolWindow_; ++i) {
-    const int32_t row = (band.windowStart + i) % historyLength_;
-    addBand(band, storedBins(band, historyRow(row)), total);
-  }
   const double width = static_cast<double>(int64_t{band.bandHighBin} - band.bandLowBin + 1);
-  const double bandMean = total / (width * symbolWindow_);
+  auto rowOf = [&](int32_t i) {
+    return storedBins(band, historyRow((band.windowStart + i) % historyLength_));
+  };
 
+  // The figure's band mean is a sum in row and bin order, one long chain of additions. The same
+  // sum taken four ways at once is within a known relative error of it, and almost always every
+  // level worked out from that rounds to the float the exact mean gives: only when one might not
+  // is the chain added up.
+  double part[4] = {0.0, 0.0, 0.0, 0.0};
+  int64_t count = 0;
+  for (int32_t i = 0; i < symbolWindow_; ++i) addBandApart(band, rowOf(i), part, count);
+  const double apart = (part[0] + part[1]) + (part[2] + part[3]);
+  const double error = 4.0 * static_cast<double>(count) * std::numeric_limits<double>::epsilon();
+  bool unsure = !(width >= 1.0);
+  if (!unsure) recordWindow(band, shift, apart / (width * symbolWindow_), error, &unsure);
+  if (unsure) {
+    double total = 0.0;
+    for (int32_t i = 0; i < symbolWindow_; ++i) addBand(band, rowOf(i), total);
+    recordWindow(band, shift, total / (width * symbolWindow_), 0.0, nullptr);
+  }
+}
+
+void MultiToneDecoder::recordWindow(BandTable &band, int64_t shift, double bandMean,
+                                    double meanError, bool *unsure) {
   for (int32_t i = 0; i < symbolWindow_; ++i) {
     const int32_t row = (band.windowStart + i) % historyLength_;
     float s[toneCount];
     toneSums(band, storedBins(band, historyRow(row)), shift, s);
-    const StrongestTwo strongest = strongestTwo(s, toneCount, bandMean, false, true);
+    const StrongestTwo strongest =
+        strongestTwo(s, toneCount, bandMean, false, true, meanError, unsure);
     auto strength = [&](int32_t k) {
       return static_cast<float>(static_cast<double>(binCount_) * s[k] / symbolWindow_);
     };

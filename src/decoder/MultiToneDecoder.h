@@ -35,6 +35,10 @@ class MultiToneDecoder : public Decoder {
   bool findStart(BandTable &band);
   // Best tone pair of every frame of band b's symbol window, with the hop of the next symbol.
   void analyseBandWindow(BandTable &band);
+  // The records of the window's frames from a band mean known to a relative error meanError (see
+  // strongestTwo: *unsure is set when that may not give the records of the exact mean).
+  void recordWindow(BandTable &band, int64_t shift, double bandMean, double meanError,
+                    bool *unsure);
 
   std::vector<BandTable> bands_;
   int32_t activeBand_ = 0;  // band of the message being received

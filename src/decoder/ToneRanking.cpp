@@ -56,8 +56,29 @@ void rankTones(const float *levels, int32_t n, int32_t *order) {
   }
 }
 
+namespace {
+
+double levelBeforeRounding(float threeBinSum, double bandMean) {
+  return 20.0 * std::log10((static_cast<double>(threeBinSum) / 3.0) / bandMean);
+}
+
+// Whether a level worked out from a band mean off by a relative error meanError still rounds to
+// the float f of the exact mean: the error moves the logarithm by at most 20 / ln 10 x the error
+// (plus a few rounding steps of log10 itself, allowed for generously), which must stay short of
+// the midpoints to the neighbouring floats.
+bool roundsAlike(double level, float f, double meanError) {
+  if (std::isinf(level)) return true;  // a zero sum: minus infinity whatever the mean
+  const double reach = 8.7 * (meanError + 1e-15) + 1e-14 * std::fabs(level);
+  const double at = f;
+  const double below = (at + std::nextafter(f, -std::numeric_limits<float>::infinity())) / 2.0;
+  const double above = (at + std::nextafter(f, std::numeric_limits<float>::infinity())) / 2.0;
+  return level - reach > below && level + reach < above;
+}
+
+}  // namespace
+
 float toneLevel(float threeBinSum, double bandMean) {
-  return static_cast<float>(20.0 * std::log10((static_cast<double>(threeBinSum) / 3.0) / bandMean));
+  return static_cast<float>(levelBeforeRounding(threeBinSum, bandMean));
 }
 
 namespace {
@@ -72,18 +93,29 @@ constexpr double kTieShare = 1.0 / 1024.0;
 constexpr double kLeastMean = 1e-60;
 
 struct Levels {
+  Levels(const float *s, double m, double e) : sums(s), mean(m), meanError(e) {}
   const float *sums;
   double mean;
-  float value[kMostTones];
+  double meanError;
+  bool unsure = false;
+  float value[kMostTones] = {};
   bool known[kMostTones] = {};
   float of(int32_t k) {
     if (!known[k]) {
-      value[k] = toneLevel(sums[k], mean);
+      const double level = levelBeforeRounding(sums[k], mean);
+      value[k] = static_cast<float>(level);
+      if (meanError > 0.0 && !roundsAlike(level, value[k], meanError)) unsure = true;
       known[k] = true;
     }
     return value[k];
   }
 };
+
+bool finiteSums(const float *sums, int32_t n) {
+  for (int32_t k = 0; k < n; ++k)
+    if (!(sums[k] >= 0.0f && sums[k] <= std::numeric_limits<float>::max())) return false;
+  return true;
+}
 
 // The lowest index of the largest level among the indices other than skip, looking at levels
 // only where the sums are within kTieShare of the largest.
@@ -106,13 +138,15 @@ int32_t strongestExcept(Levels &levels, int32_t n, int32_t skip) {
 }  // namespace
 
 StrongestTwo strongestTwo(const float *sums, int32_t n, double bandMean, bool ranked,
-                          bool wantLevels) {
+                          bool wantLevels, double meanError, bool *unsure) {
   n = std::min(n, kMostTones);
-  Levels levels{sums, bandMean, {}};
-  bool ordinary =
-      bandMean >= kLeastMean && bandMean <= std::numeric_limits<double>::max() && n >= 2;
-  for (int32_t k = 0; k < n && ordinary; ++k)
-    ordinary = sums[k] >= 0.0f && sums[k] <= std::numeric_limits<float>::max();
+  Levels levels{sums, bandMean, meanError};
+  // With an uncertain mean, the mean must be ordinary on both sides of its error.
+  const double margin = 1.0 + 2.0 * meanError;
+  const bool ordinary = bandMean >= kLeastMean * margin &&
+                        bandMean <= std::numeric_limits<double>::max() / margin && n >= 2 &&
+                        finiteSums(sums, n);
+  if (!ordinary && meanError > 0.0) levels.unsure = true;
   StrongestTwo out{};
   if (ordinary) {
     // Every level is a number (or minus infinity), and levels follow their sums: the stable
@@ -137,7 +171,36 @@ StrongestTwo strongestTwo(const float *sums, int32_t n, double bandMean, bool ra
     out.bestLevel = levels.of(out.best);
     out.secondLevel = levels.of(out.second);
   }
+  if (unsure != nullptr && levels.unsure) *unsure = true;
   return out;
+}
+
+bool strongestBySums(const float *sums, int32_t n, int32_t &best, int32_t &second) {
+  n = std::min(n, kMostTones);
+  if (n < 3 || !finiteSums(sums, n)) return false;
+  // The three largest sums, the lowest index first among equal ones.
+  int32_t top[3] = {-1, -1, -1};
+  for (int32_t k = 0; k < n; ++k) {
+    const float s = sums[k];
+    if (top[0] < 0 || s > sums[top[0]]) {
+      top[2] = top[1];
+      top[1] = top[0];
+      top[0] = k;
+    } else if (top[1] < 0 || s > sums[top[1]]) {
+      top[2] = top[1];
+      top[1] = k;
+    } else if (top[2] < 0 || s > sums[top[2]]) {
+      top[2] = k;
+    }
+  }
+  // Each of the two must stand clear of the next: then it alone can be the strongest left.
+  auto clear = [&](int32_t above, int32_t below) {
+    return static_cast<double>(sums[below]) < static_cast<double>(sums[above]) * (1.0 - kTieShare);
+  };
+  if (!clear(top[0], top[1]) || !clear(top[1], top[2])) return false;
+  best = top[0];
+  second = top[1];
+  return true;
 }
 
 }  // namespace ZORAVEL

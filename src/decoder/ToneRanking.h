@@ -28,11 +28,20 @@ float toneLevel(float threeBinSum, double bandMean);
 // rules above: ranked = true gives order[0] and order[1] of rankTones, false gives argmax and
 // second (the two agree unless a level is NaN). A level is worked out only where the sums leave
 // the choice open (nearly equal sums can round to equal levels) or the caller wants it.
+//
+// The band mean may be known only to a relative error of meanError (a sum taken in another
+// order): the result is then that of the exact mean unless *unsure is set, which happens when a
+// level worked out could round to another float, or a level could be NaN.
 struct StrongestTwo {
   int32_t best, second;
   float bestLevel, secondLevel;  // dB; only when asked for
 };
 StrongestTwo strongestTwo(const float *sums, int32_t n, double bandMean, bool ranked,
-                          bool wantLevels);
+                          bool wantLevels, double meanError = 0.0, bool *unsure = nullptr);
+
+// The choice of strongestTwo when the sums alone decide it, for every band mean from 1e-60 to the
+// largest double: all sums are finite and no two of them are close enough for their levels to
+// tie. False when they do not.
+bool strongestBySums(const float *sums, int32_t n, int32_t &best, int32_t &second);
 
 }  // namespace ZORAVEL

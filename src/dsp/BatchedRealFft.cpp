@@ -449,10 +449,10 @@ ZORAVEL_FFT_INLINE void computePowers(const Buffers &b, int32_t first, int32_t l
   }
 }
 
-// Rows of bins first..last (any bins; those outside 0..n/2 are 0) from b.power, and the sums.
+// Rows of bins first..last (any bins; those outside 0..n/2 are 0) from b.power.
 template <typename V>
 ZORAVEL_FFT_INLINE void writeRows(const Buffers &b, int32_t first, int32_t last, float *const *out,
-                                  int32_t count, int32_t sumFirst, int32_t sumLast, float *sums) {
+                                  int32_t count) {
   constexpr int32_t w = Width<V>::value;
   const int32_t top = b.plan.half;
   const int32_t inFirst = std::max(first, 0), inLast = std::min(last, top);
@@ -470,26 +470,18 @@ ZORAVEL_FFT_INLINE void writeRows(const Buffers &b, int32_t first, int32_t last,
   }
   for (; k <= inLast; ++k)
     for (int32_t f = 0; f < count; ++f) out[f][k - first] = b.power[k * kFrames + f];
-  if (sums != nullptr) {
-    // Bins outside the spectrum add nothing to a sum of powers.
-    Lanes4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int32_t j = std::max(sumFirst, inFirst); j <= std::min(sumLast, inLast); ++j)
-      sum = sum + fft::load<Lanes4>(b.power + j * kFrames);
-    for (int32_t f = 0; f < count; ++f) sums[f] = sum[f];
-  }
 }
 
 struct Request {
-  int32_t first, last, count, sumFirst, sumLast;
+  int32_t first, last, count;
   float *const *out;
-  float *sums;
 };
 
 template <typename V>
 ZORAVEL_FFT_INLINE void runPowers(const Buffers &b, const Request &r) {
   const int32_t from = std::max(r.first, 0), to = std::min(r.last, b.plan.half);
   if (from <= to) computePowers<V>(b, from, to);
-  writeRows<V>(b, r.first, r.last, r.out, r.count, r.sumFirst, r.sumLast, r.sums);
+  writeRows<V>(b, r.first, r.last, r.out, r.count);
 }
 
 void transformFourLanes(const Buffers &b, const Input &in) { runTransform<Lanes4, Lanes4>(b, in); }
@@ -612,16 +604,12 @@ void BatchedRealFft::transform(const float *const *frames, int32_t count, int32_
   }
 }
 
-void BatchedRealFft::powers(int32_t first, int32_t last, float *const *out, int32_t count,
-                            int32_t sumFirst, int32_t sumLast, float *sums) {
+void BatchedRealFft::powers(int32_t first, int32_t last, float *const *out, int32_t count) {
   count = std::clamp(count, 0, maxFrames);
-  if (last < first) {
-    if (sums != nullptr) std::fill_n(sums, count, 0.0f);
-    return;
-  }
+  if (last < first) return;
   const Buffers b = buffersOf(plan_, twiddles_, post_, lastButterflies_, buffer_.data(), re_, im_,
                               binRe_, binIm_, power_);
-  const Request r{first, last, count, sumFirst, sumLast, out, sums};
+  const Request r{first, last, count, out};
   switch (kernel_) {
     case Kernel::SixteenLanes:
       powersSixteenLanes(b, r);

@@ -35,11 +35,8 @@ class BatchedRealFft {
   // count on take 0.
   void transform(const float *const *frames, int32_t count, int32_t length, const float *window);
   // Writes the power (re^2 + im^2 in single precision, as SpectrumAnalyser gives it) of bins
-  // first..last of lanes 0..count-1 to out[f][0..last - first]; bins outside 0..n/2 are 0. With
-  // sums given, sums[f] is the sum of bins sumFirst..sumLast (inside first..last) of lane f,
-  // added in single precision from 0 in increasing bin order.
-  void powers(int32_t first, int32_t last, float *const *out, int32_t count, int32_t sumFirst = 0,
-              int32_t sumLast = -1, float *sums = nullptr);
+  // first..last of lanes 0..count-1 to out[f][0..last - first]; bins outside 0..n/2 are 0.
+  void powers(int32_t first, int32_t last, float *const *out, int32_t count);
   // Lane f's transform in the packed layout of RealFft (a[0] to a[n - 1]).
   void packed(int32_t lane, float *a) const;
 

@@ -86,7 +86,7 @@ void SpectrumAnalyser::analyse(const float *frame) {
 }
 
 void SpectrumAnalyser::singleFrame(const float *frame, const BinRange *ranges, int32_t rangeCount,
-                                   float *row, float *sums) {
+                                   float *row) {
   transformFrame(frame);
   const float *a = frameBuffer_.data();
   const int32_t m = fftSize_ / 2;
@@ -96,43 +96,28 @@ void SpectrumAnalyser::singleFrame(const float *frame, const BinRange *ranges, i
     if (k == m) return a[1] * a[1];
     return a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1];
   };
-  for (int32_t r = 0; r < rangeCount; ++r) {
-    const BinRange &range = ranges[r];
-    float sum = 0.0f;
-    for (int32_t k = range.first; k <= range.last; ++k) {
-      const float p = power(k);
-      *row++ = p;
-      if (k >= range.sumFirst && k <= range.sumLast && k >= 0 && k <= m) sum += p;
-    }
-    if (sums != nullptr) sums[r] = sum;
-  }
+  for (int32_t r = 0; r < rangeCount; ++r)
+    for (int32_t k = ranges[r].first; k <= ranges[r].last; ++k) *row++ = power(k);
 }
 
 void SpectrumAnalyser::analyseFrames(const float *const *frames, int32_t count,
-                                     const BinRange *ranges, int32_t rangeCount, float *const *rows,
-                                     float *sums) {
+                                     const BinRange *ranges, int32_t rangeCount,
+                                     float *const *rows) {
   constexpr int32_t kBatch = BatchedRealFft::maxFrames;
   for (int32_t done = 0; done < count; done += kBatch) {
     const int32_t n = std::min(kBatch, count - done);
     // A batch costs about as much as three single frames: fewer go one by one.
     if (n < 3) {
       for (int32_t f = 0; f < n; ++f)
-        singleFrame(frames[done + f], ranges, rangeCount, rows[done + f],
-                    sums != nullptr ? sums + (done + f) * rangeCount : nullptr);
+        singleFrame(frames[done + f], ranges, rangeCount, rows[done + f]);
       continue;
     }
     batch_.transform(frames + done, n, fftSize_, window_.data());
     float *out[kBatch];
     for (int32_t f = 0; f < n; ++f) out[f] = rows[done + f];
     for (int32_t r = 0; r < rangeCount; ++r) {
-      float rangeSums[kBatch];
-      const BinRange &range = ranges[r];
-      batch_.powers(range.first, range.last, out, n, range.sumFirst, range.sumLast,
-                    sums != nullptr ? rangeSums : nullptr);
-      for (int32_t f = 0; f < n; ++f) {
-        out[f] += range.last - range.first + 1;
-        if (sums != nullptr) sums[(done + f) * rangeCount + r] = rangeSums[f];
-      }
+      batch_.powers(ranges[r].first, ranges[r].last, out, n);
+      for (int32_t f = 0; f < n; ++f) out[f] += std::max(0, ranges[r].last - ranges[r].first + 1);
     }
   }
 }

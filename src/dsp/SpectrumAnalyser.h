@@ -19,19 +19,15 @@ class SpectrumAnalyser {
   // Reads n samples of frame (unchanged) and fills spectrum(); allocates nothing.
   void analyse(const float *frame);
 
-  // Bins kept of every frame by analyseFrames: first..last (bins outside 0..n/2 read as 0), and
-  // the bins sumFirst..sumLast to be summed for the caller (none when sumLast < sumFirst).
+  // Bins kept of every frame by analyseFrames: first..last (bins outside 0..n/2 read as 0).
   struct BinRange {
     int32_t first, last;
-    int32_t sumFirst, sumLast;
   };
   // The kept bins of count frames (each n samples, unchanged), with the same values analyse()
-  // gives them: rows[f] receives the bins of ranges[0], then those of ranges[1], ...; with sums
-  // given, sums[f * rangeCount + r] is the single-precision sum, in increasing bin order, of
-  // range r's summed bins of frame f. Several frames go through the transform together.
-  // Allocates nothing; spectrum() is left as it is.
+  // gives them: rows[f] receives the bins of ranges[0], then those of ranges[1], ... Several
+  // frames go through the transform together. Allocates nothing; spectrum() is left as it is.
   void analyseFrames(const float *const *frames, int32_t count, const BinRange *ranges,
-                     int32_t rangeCount, float *const *rows, float *sums);
+                     int32_t rangeCount, float *const *rows);
 
   const float *spectrum() const;  // binCount values; zeros before the first analyse
   const float *window() const;    // windowLength values
@@ -43,9 +39,8 @@ class SpectrumAnalyser {
  private:
   // The windowed frame's packed transform into frameBuffer_.
   void transformFrame(const float *frame);
-  // One frame's kept bins (and sums) from its own transform, for batches too small to pay.
-  void singleFrame(const float *frame, const BinRange *ranges, int32_t rangeCount, float *row,
-                   float *sums);
+  // One frame's kept bins from its own transform, for batches too small to pay.
+  void singleFrame(const float *frame, const BinRange *ranges, int32_t rangeCount, float *row);
 
   RealFft fft_;
   BatchedRealFft batch_;

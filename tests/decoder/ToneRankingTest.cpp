@@ -124,5 +124,64 @@ TEST(ToneRankingTest, StrongestTwoAsTheRulesOnAllLevels) {
   EXPECT_GT(ties, 50);
 }
 
+// A band mean known only to a relative error (the sum taken in another order) gives the choice
+// and the levels of the exact mean unless the call says it is unsure; and it does say so when a
+// level lies too close to the midpoint between two floats. The sums alone decide only when the
+// choice is that of every ordinary mean.
+TEST(ToneRankingTest, UncertainMeansAndSumsAloneAgreeWithTheExactMean) {
+  const uint32_t seed = 1807;
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<float> level(0.0f, 1.0f);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), decades(-20.0, 20.0);
+  std::uniform_int_distribution<int32_t> index(0, 8), steps(0, 3);
+  int32_t sure = 0, unsureCount = 0, bySums = 0;
+  for (int32_t trial = 0; trial < 40000; ++trial) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << ", trial " << trial);
+    float sums[9];
+    for (float &s : sums) s = level(engine);
+    if (trial % 3 == 0) {
+      const int32_t from = index(engine), to = index(engine);
+      sums[to] = sums[from];
+      for (int32_t i = steps(engine); i > 0; --i) sums[to] = std::nextafter(sums[to], 2.0f);
+    }
+    const double mean = std::pow(10.0, decades(engine));
+    const double error = trial % 2 == 0 ? 1e-12 : 1e-9;
+    const double off = mean * (1.0 + error * unit(engine));
+    const StrongestTwo want = strongestTwo(sums, 9, mean, trial % 4 < 2, true);
+    bool unsure = false;
+    const StrongestTwo got = strongestTwo(sums, 9, off, trial % 4 < 2, true, error, &unsure);
+    if (!unsure) {
+      ++sure;
+      ASSERT_EQ(got.best, want.best);
+      ASSERT_EQ(got.second, want.second);
+      ASSERT_EQ(std::memcmp(&got.bestLevel, &want.bestLevel, sizeof(float)), 0);
+      ASSERT_EQ(std::memcmp(&got.secondLevel, &want.secondLevel, sizeof(float)), 0);
+    } else {
+      ++unsureCount;
+    }
+    int32_t best = -1, next = -1;
+    if (strongestBySums(sums, 9, best, next)) {
+      ++bySums;
+      ASSERT_EQ(best, want.best);
+      ASSERT_EQ(next, want.second);
+    }
+  }
+  EXPECT_GT(sure, 39000);
+  EXPECT_GT(bySums, 20000);
+
+  // A mean that puts the best tone's level within 1e-12 dB of a midpoint between two floats.
+  for (int32_t trial = 0; trial < 200; ++trial) {
+    float sums[9] = {0.9f, 0.1f, 0.2f, 0.1f, 0.3f, 0.1f, 0.2f, 0.1f, 0.1f};
+    sums[0] = 0.5f + 0.4f * level(engine);
+    const double mean = std::pow(10.0, decades(engine));
+    const float f = toneLevel(sums[0], mean);
+    const double midpoint = (static_cast<double>(f) + std::nextafter(f, INFINITY)) / 2.0;
+    const double nearMean = (sums[0] / 3.0) / std::pow(10.0, (midpoint + 1e-12) / 20.0);
+    bool unsure = false;
+    strongestTwo(sums, 9, nearMean, false, true, 1e-12, &unsure);
+    EXPECT_TRUE(unsure) << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace ZORAVEL

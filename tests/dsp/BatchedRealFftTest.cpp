@@ -47,8 +47,7 @@ float powerOf(const std::vector<float> &packed, int32_t k) {
 
 // Every size, every lane width this processor runs, every number of frames in a batch, with and
 // without a window and with zero padding: the packed transform and the powers of each lane equal
-// those of the single-frame path bit for bit, bins outside the spectrum give 0, and the sums are
-// those of adding the powers one by one.
+// those of the single-frame path bit for bit, and bins outside the spectrum give 0.
 TEST(BatchedRealFftTest, EveryLaneMatchesTheSingleFramePathBitForBit) {
   const uint32_t seed = 1801;
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -74,12 +73,10 @@ TEST(BatchedRealFftTest, EveryLaneMatchesTheSingleFramePathBitForBit) {
           batch.transform(pointers.data(), count, length, windowed ? window.data() : nullptr);
 
           const int32_t first = -3, last = n / 2 + 4;
-          const int32_t sumFirst = n / 8, sumLast = n / 2;
           std::vector<std::vector<float>> rows(count, std::vector<float>(last - first + 1, -1.0f));
           std::vector<float *> out;
           for (auto &row : rows) out.push_back(row.data());
-          std::vector<float> sums(count, -1.0f);
-          batch.powers(first, last, out.data(), count, sumFirst, sumLast, sums.data());
+          batch.powers(first, last, out.data(), count);
 
           for (int32_t f = 0; f < count; ++f) {
             const std::vector<float> want =
@@ -88,12 +85,8 @@ TEST(BatchedRealFftTest, EveryLaneMatchesTheSingleFramePathBitForBit) {
             batch.packed(f, got.data());
             for (int32_t i = 0; i < n; ++i)
               ASSERT_EQ(got[i], want[i]) << "frame " << f << ", a[" << i << "]";
-            float sum = 0.0f;
-            for (int32_t b = first; b <= last; ++b) {
+            for (int32_t b = first; b <= last; ++b)
               ASSERT_EQ(rows[f][b - first], powerOf(want, b)) << "frame " << f << ", bin " << b;
-              if (b >= sumFirst && b <= sumLast) sum += powerOf(want, b);
-            }
-            EXPECT_EQ(sums[f], sum) << "frame " << f;
           }
         }
       }

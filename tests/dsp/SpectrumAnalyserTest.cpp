@@ -167,8 +167,7 @@ TEST(SpectrumAnalyserTest, KeptBinsOfManyFramesAreThoseOfTheFullSpectrum) {
   const int32_t n = 1024;
   SpectrumAnalyser analyser(n, n, 64);
   const std::vector<float> audio = randomFrame(n + 16 * 64, seed);
-  const SpectrumAnalyser::BinRange ranges[] = {
-      {-2, 40, 0, 38}, {300, 330, 301, 329}, {500, 520, 500, 600}, {700, 690, 0, -1}};
+  const SpectrumAnalyser::BinRange ranges[] = {{-2, 40}, {300, 330}, {500, 520}, {700, 690}};
   for (int32_t count = 1; count <= 11; ++count) {
     SCOPED_TRACE(::testing::Message() << count << " frames");
     std::vector<const float *> frames;
@@ -177,22 +176,19 @@ TEST(SpectrumAnalyserTest, KeptBinsOfManyFramesAreThoseOfTheFullSpectrum) {
     std::vector<std::vector<float>> rows(count, std::vector<float>(rowLength, -1.0f));
     std::vector<float *> out;
     for (auto &row : rows) out.push_back(row.data());
-    std::vector<float> sums(4 * count, -1.0f);
-    analyser.analyseFrames(frames.data(), count, ranges, 4, out.data(), sums.data());
+    analyser.analyseFrames(frames.data(), count, ranges, 4, out.data());
     for (int32_t f = 0; f < count; ++f) {
       SpectrumAnalyser single(n, n, 64);
       single.analyse(frames[f]);
       const float *spectrum = single.spectrum();
       int32_t at = 0;
       for (int32_t r = 0; r < 4; ++r) {
-        float sum = 0.0f;
         for (int32_t b = ranges[r].first; b <= ranges[r].last; ++b, ++at) {
           const float want = b >= 0 && b <= n / 2 ? spectrum[b] : 0.0f;
           ASSERT_EQ(rows[f][at], want) << "frame " << f << ", range " << r << ", bin " << b;
-          if (b >= ranges[r].sumFirst && b <= ranges[r].sumLast) sum += want;
         }
-        EXPECT_EQ(sums[4 * f + r], sum) << "frame " << f << ", range " << r;
       }
+      EXPECT_EQ(at, rowLength);
     }
   }
 }
