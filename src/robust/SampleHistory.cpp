@@ -19,12 +19,21 @@ void SampleHistory::append(const float *samples, int32_t count) {
 }
 
 void SampleHistory::copy(int64_t first, int32_t count, float *out) const {
+  if (count <= 0) return;
   const int64_t size = static_cast<int64_t>(ring_.size());
   const int64_t oldest = std::max<int64_t>(0, written_ - size);
-  for (int32_t i = 0; i < count; ++i) {
-    const int64_t index = first + i;
-    out[i] =
-        (index >= oldest && index < written_) ? ring_[static_cast<size_t>(index % size)] : 0.0f;
+  const int64_t last = first + count;  // one past
+  // Zeros before the oldest sample kept and from the newest on; the rest in at most two runs.
+  const int64_t from = std::clamp(oldest, first, last);
+  const int64_t to = std::clamp(written_, from, last);
+  std::fill(out, out + (from - first), 0.0f);
+  std::fill(out + (to - first), out + count, 0.0f);
+  int64_t index = from;
+  while (index < to) {
+    const int64_t at = index % size;
+    const int64_t run = std::min(to - index, size - at);
+    std::copy_n(ring_.begin() + at, run, out + (index - first));
+    index += run;
   }
 }
 
