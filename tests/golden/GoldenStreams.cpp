@@ -236,7 +236,7 @@ std::map<std::string, Case> cases() {
         };
       }
       if (onAir) {
-        for (size_t block : {1024, 777}) {
+        for (size_t block : {1024, 777, 100000}) {
           all["robust/" + at + "/block" + std::to_string(block)] = [=](Digest &d) {
             robustCase(d, m.mode, rate, block, 23);
           };
