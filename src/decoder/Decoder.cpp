@@ -152,6 +152,7 @@ int32_t Decoder::decodeAudioBuffer(const float *samples, int32_t count) {
 
 void Decoder::passFrame() {
   ring_.advance(static_cast<size_t>(hopSize_));
+  ++framesPassed_;
   if (lastFrameBack_ >= 0) lastFrameBack_ += hopSize_;
 }
 

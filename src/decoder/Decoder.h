@@ -61,6 +61,9 @@ class Decoder {
   // Floats of one history row: the bins the concrete decoder asked to keep.
   int32_t rowLength() const { return rowLength_; }
   int32_t historyWritePosition() const { return historyWritePosition_; }
+  // Frames passed since construction (analysed or not): frame j is samples j hop .. j hop +
+  // fftSize - 1 of the stream, and an event belongs to the last frame passed.
+  int64_t framesPassed() const { return framesPassed_; }
   // 0 searching, 1..18 receiving (next message position minus 1), 19 all symbols arrived.
   int32_t symbolCounter() const { return symbolCounter_; }
   const SymbolList &receivedSymbols() const { return receivedSymbols_; }
@@ -132,6 +135,7 @@ class Decoder {
   // Samples before the oldest unread one at which the last frame written to the history begins
   // (-1 before the first); its full spectrum is computed on demand.
   std::ptrdiff_t lastFrameBack_ = -1;
+  int64_t framesPassed_ = 0;
   bool spectrumReady_ = false;  // the analyser's spectrum() is that frame's
 
   // History: H rows.

@@ -66,26 +66,51 @@ void ExactListener::reset() {
   decoder_ = build(mode_, sampleRate_);
   head_ = count_ = 0;
   readingSince_ = -1;
+  foundHead_ = foundCount_ = 0;
 }
 
-void ExactListener::feed(const float *samples, int32_t count, int64_t endSample) {
+void ExactListener::feed(const float *samples, int32_t count, int32_t tickLength) {
   // One event per call: the rest of the audio waits in the decoder until it is asked again.
   for (int32_t event = decoder_->decodeAudioBuffer(samples, count); event != -1;
        event = decoder_->decodeAudioBuffer(nullptr, 0)) {
-    if (event == -2) readingSince_ = endSample;
-    if (event != -3) continue;
-    readingSince_ = -1;
-    ExactHeard h;
-    h.checksumValid = decoder_->getDecodedData(h.text.data()) == 9;
-    h.band = decoder_->decodedMode();
-    h.completedAt = endSample;
-    h.confidence = decoder_->confidence();
-    if (count_ == capacity) {
-      head_ = (head_ + 1) % capacity;
-      --count_;
+    if (event != -2 && event != -3) continue;
+    // Fed a tick at a time, the decoder would have passed this frame in the tick its last
+    // sample arrived in, and reported it at that tick's end.
+    const int64_t frameEnd =
+        (decoder_->framesPassed() - 1) * decoder_->hopSize() + decoder_->fftSize();
+    Found f{(frameEnd + tickLength - 1) / tickLength * tickLength, event, {}};
+    if (event == -3) {
+      f.heard.checksumValid = decoder_->getDecodedData(f.heard.text.data()) == 9;
+      f.heard.band = decoder_->decodedMode();
+      f.heard.completedAt = f.at;
+      f.heard.confidence = decoder_->confidence();
     }
-    heard_[(head_ + count_) % capacity] = h;
-    ++count_;
+    if (foundCount_ == foundCapacity) {
+      // Not reached: messages are far longer than the blocks the receiver feeds.
+      foundHead_ = (foundHead_ + 1) % foundCapacity;
+      --foundCount_;
+    }
+    found_[(foundHead_ + foundCount_) % foundCapacity] = f;
+    ++foundCount_;
+  }
+}
+
+void ExactListener::advanceTo(int64_t endSample) {
+  while (foundCount_ > 0 && found_[foundHead_].at <= endSample) {
+    const Found &f = found_[foundHead_];
+    if (f.event == -2) {
+      readingSince_ = f.at;
+    } else {
+      readingSince_ = -1;
+      if (count_ == capacity) {
+        head_ = (head_ + 1) % capacity;
+        --count_;
+      }
+      heard_[(head_ + count_) % capacity] = f.heard;
+      ++count_;
+    }
+    foundHead_ = (foundHead_ + 1) % foundCapacity;
+    --foundCount_;
   }
 }
 

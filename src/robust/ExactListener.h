@@ -1,6 +1,8 @@
-// The exact decoder of a mode listening beside the robust receiver on the same stream: it takes
-// the same ticks, and each message it completes is kept with its text, checksum verdict, plan and
-// the sample at which it completed, for the robust receiver to compare with its own.
+// The exact decoder of a mode listening beside the robust receiver on the same stream: each
+// message it completes is kept with its text, checksum verdict, plan and the sample at which it
+// completed, for the robust receiver to compare with its own. It is fed whole blocks (so that its
+// frames are analysed several at a time), and makes known what it found at the tick at which it
+// would have found it had it been fed one tick at a time.
 #pragma once
 
 #include <array>
@@ -28,8 +30,10 @@ class ExactListener {
   // the process are put back afterwards, so other handles keep theirs.
   static std::unique_ptr<ExactListener> create(int mode, float sampleRate);
 
-  // Feeds count samples; endSample is the number of samples fed once these are in.
-  void feed(const float *samples, int32_t count, int64_t endSample);
+  // Feeds count samples, taken as ticks of tickLength samples counted from the first sample fed.
+  void feed(const float *samples, int32_t count, int32_t tickLength);
+  // Makes known what the decoder found in the ticks that end at or before endSample.
+  void advanceTo(int64_t endSample);
   bool next(ExactHeard &out);
   int32_t waiting() const { return count_; }
   // Samples fed when the decoder found the start of the message it is reading; -1 when it reads
@@ -48,6 +52,16 @@ class ExactListener {
   std::array<ExactHeard, capacity> heard_{};
   int32_t head_ = 0, count_ = 0;
   int64_t readingSince_ = -1;
+  // Starts (-2) and completed messages (-3) found, not yet made known, with the tick end at which
+  // they are due. A message is seconds long, so a block holds few of them.
+  struct Found {
+    int64_t at;
+    int32_t event;
+    ExactHeard heard;
+  };
+  static constexpr int32_t foundCapacity = 16;
+  std::array<Found, foundCapacity> found_{};
+  int32_t foundHead_ = 0, foundCount_ = 0;
 };
 
 }  // namespace ZORAVEL

@@ -84,15 +84,22 @@ void RobustReceiver::reset() {
 int32_t RobustReceiver::feed(const float *samples, int32_t count) {
   if (samples == nullptr || count < 0) count = 0;
   const int32_t tick = detector_.tickLength();
+  // The exact decoder takes each stretch whole, ahead of the ticks that make its findings known;
+  // stretches of a few slots keep what it found and has not made known to a handful.
+  const int32_t stretch = std::max(tick, std::min(4096, 4 * slotLength_));
   int32_t done = 0;
   while (done < count) {
-    // Ticks fall on fixed sample numbers, so the block sizes never change what is found.
-    const int64_t tickEnd = (history_.written() / tick + 1) * tick;
-    const int32_t take =
-        static_cast<int32_t>(std::min<int64_t>(count - done, tickEnd - history_.written()));
-    history_.append(samples + done, take);
-    done += take;
-    if (history_.written() == tickEnd) processTick();
+    const int32_t end = done + std::min(stretch, count - done);
+    if (exact_) exact_->feed(samples + done, end - done, tick);
+    while (done < end) {
+      // Ticks fall on fixed sample numbers, so the block sizes never change what is found.
+      const int64_t tickEnd = (history_.written() / tick + 1) * tick;
+      const int32_t take =
+          static_cast<int32_t>(std::min<int64_t>(end - done, tickEnd - history_.written()));
+      history_.append(samples + done, take);
+      done += take;
+      if (history_.written() == tickEnd) processTick();
+    }
   }
   return queued_;
 }
@@ -121,7 +128,7 @@ void RobustReceiver::processTick() {
   if (detector_.addTick(tick_.data(), candidate)) offer(candidate);
   decodeReady();
   if (exact_) {
-    exact_->feed(tick_.data(), tick, history_.written());
+    exact_->advanceTo(history_.written());
     ExactHeard h;
     while (exact_->next(h)) {
       if (heardCount_ == ExactListener::capacity) {
