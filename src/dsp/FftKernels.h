@@ -8,16 +8,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/ProcessorFeatures.h"
+
 #if defined(__GNUC__)
 #define ZORAVEL_FFT_LANES 1
 #define ZORAVEL_FFT_INLINE [[maybe_unused]] inline __attribute__((always_inline))
-#if defined(__x86_64__) || defined(__i386__)
 // The 8- and 16-lane kernels are compiled a second time for AVX2 and AVX-512 and chosen at run
 // time; elsewhere the 4-lane kernels serve (SSE2, NEON and WebAssembly SIMD have four lanes).
-#define ZORAVEL_FFT_WIDE 1
-#else
-#define ZORAVEL_FFT_WIDE 0
-#endif
+#define ZORAVEL_FFT_WIDE ZORAVEL_WIDE_KERNELS
 #else
 #define ZORAVEL_FFT_LANES 0
 #define ZORAVEL_FFT_WIDE 0
@@ -159,27 +157,6 @@ ZORAVEL_FFT_INLINE void realPair(const T &ar, const T &ai, const T &br, const T 
   loI = ei + ti;
   hiR = er - tr;
   hiI = ti - ei;
-}
-
-// Whether the processor (and the operating system) runs the 8-lane AVX2 and the 16-lane AVX-512
-// kernels. The probe is made explicitly, because a transform may be built by a static
-// initialiser that runs before the compiler's own.
-inline bool cpuHasAvx2() {
-#if ZORAVEL_FFT_WIDE
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
-inline bool cpuHasAvx512() {
-#if ZORAVEL_FFT_WIDE
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f");
-#else
-  return false;
-#endif
 }
 
 }  // namespace fft

@@ -2,25 +2,118 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "dsp/ProcessorFeatures.h"
+
+#if ZORAVEL_WIDE_KERNELS
+// The wide kernels are inlined into callers compiled for AVX2 and AVX-512 only.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace ZORAVEL {
 
-void ToneBank::energies(const float *samples, int32_t count, const double *cyclesPerSample,
-                        int32_t toneCount, float *out) {
-  toneCount = std::min(toneCount, maxTones);
-  double coefficient[maxTones], s1[maxTones], s2[maxTones];
-  for (int32_t k = 0; k < toneCount; ++k) {
-    coefficient[k] = 2.0 * std::cos(2.0 * M_PI * cyclesPerSample[k]);
-    s1[k] = s2[k] = 0.0;
-  }
+namespace {
+
+constexpr int32_t kLanes = ToneBank::maxTones;
+
+// The recursions of all tones over the samples: s0 = x + c s1 - s2 for each tone, in double
+// precision. Every tone has its own recursion, so running them side by side in vector lanes
+// leaves each one's arithmetic as it is.
+void recurseScalar(const float *samples, int32_t count, const double *c, double *s1, double *s2,
+                   int32_t toneCount) {
   // Tones in the inner loop: the compiler runs several recursions side by side.
   for (int32_t n = 0; n < count; ++n) {
     const double x = samples[n];
     for (int32_t k = 0; k < toneCount; ++k) {
-      const double s0 = x + coefficient[k] * s1[k] - s2[k];
+      const double s0 = x + c[k] * s1[k] - s2[k];
       s2[k] = s1[k];
       s1[k] = s0;
     }
+  }
+}
+
+#if ZORAVEL_WIDE_KERNELS
+template <typename V>
+[[maybe_unused]] inline __attribute__((always_inline)) void recurseLanes(const float *samples,
+                                                                         int32_t count,
+                                                                         const double *c,
+                                                                         double *s1, double *s2) {
+  constexpr int32_t width = sizeof(V) / sizeof(double);
+  constexpr int32_t vectors = kLanes / width;
+  V cv[vectors], a[vectors], b[vectors];
+  for (int32_t v = 0; v < vectors; ++v) {
+    std::memcpy(&cv[v], c + v * width, sizeof(V));
+    std::memcpy(&a[v], s1 + v * width, sizeof(V));
+    std::memcpy(&b[v], s2 + v * width, sizeof(V));
+  }
+  for (int32_t n = 0; n < count; ++n) {
+    const double x = samples[n];
+    for (int32_t v = 0; v < vectors; ++v) {
+      const V s0 = x + cv[v] * a[v] - b[v];
+      b[v] = a[v];
+      a[v] = s0;
+    }
+  }
+  for (int32_t v = 0; v < vectors; ++v) {
+    std::memcpy(s1 + v * width, &a[v], sizeof(V));
+    std::memcpy(s2 + v * width, &b[v], sizeof(V));
+  }
+}
+
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+__attribute__((target("avx2"))) void recurseFour(const float *samples, int32_t count,
+                                                 const double *c, double *s1, double *s2) {
+  recurseLanes<Doubles4>(samples, count, c, s1, s2);
+}
+
+__attribute__((target("avx512f"))) void recurseEight(const float *samples, int32_t count,
+                                                     const double *c, double *s1, double *s2) {
+  recurseLanes<Doubles8>(samples, count, c, s1, s2);
+}
+#endif
+
+ToneBank::Kernel fastest() {
+  if (cpuHasAvx512()) return ToneBank::Kernel::EightLanes;
+  if (cpuHasAvx2()) return ToneBank::Kernel::FourLanes;
+  return ToneBank::Kernel::OneByOne;
+}
+
+}  // namespace
+
+bool ToneBank::available(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::Fastest:
+    case Kernel::OneByOne:
+      return true;
+    case Kernel::FourLanes:
+      return cpuHasAvx2();
+    case Kernel::EightLanes:
+      return cpuHasAvx512();
+  }
+  return false;
+}
+
+void ToneBank::energies(const float *samples, int32_t count, const double *cyclesPerSample,
+                        int32_t toneCount, float *out, Kernel kernel) {
+  toneCount = std::min(toneCount, maxTones);
+  // The unused lanes run a recursion of their own on coefficient 0 and are never read.
+  double coefficient[maxTones] = {}, s1[maxTones] = {}, s2[maxTones] = {};
+  for (int32_t k = 0; k < toneCount; ++k)
+    coefficient[k] = 2.0 * std::cos(2.0 * M_PI * cyclesPerSample[k]);
+  static const Kernel widest = fastest();
+  if (kernel == Kernel::Fastest || !available(kernel)) kernel = widest;
+  // A few tones do not fill the vectors.
+  if (toneCount <= 8 || kernel == Kernel::OneByOne) {
+    recurseScalar(samples, count, coefficient, s1, s2, toneCount);
+#if ZORAVEL_WIDE_KERNELS
+  } else if (kernel == Kernel::EightLanes) {
+    recurseEight(samples, count, coefficient, s1, s2);
+  } else {
+    recurseFour(samples, count, coefficient, s1, s2);
+#endif
   }
   const double scale = count > 0 ? 1.0 / count : 0.0;
   for (int32_t k = 0; k < toneCount; ++k) {

@@ -11,11 +11,16 @@ class ToneBank {
  public:
   static constexpr int32_t maxTones = 32;
 
+  // How the recursions run: one tone after another, or side by side in vectors of 4 (AVX2) or 8
+  // (AVX-512) doubles; Fastest picks the widest this processor runs. All give the same values.
+  enum class Kernel { Fastest, OneByOne, FourLanes, EightLanes };
+  static bool available(Kernel kernel);
+
   // Energy of each frequency (cycles per sample, 0 to 0.5) over samples[0..count-1], as
   // |sum x[n] e^(-i 2 pi f n)|^2 / count: white noise of variance v gives v on average, a sine
   // of amplitude a on the frequency gives a^2 count / 4.
   static void energies(const float *samples, int32_t count, const double *cyclesPerSample,
-                       int32_t toneCount, float *out);
+                       int32_t toneCount, float *out, Kernel kernel = Kernel::Fastest);
 };
 
 }  // namespace ZORAVEL
