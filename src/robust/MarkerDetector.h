@@ -1,9 +1,9 @@
 // Finds where messages may start: cuts the stream into short ticks (a sixteenth of a slot), keeps
-// the power spectra of the last ticks, and scores every tick as the start of the two markers
-// (tone 0 for one slot, then tone 2) on every band and over a small set of speed factors. A score
-// is the rise of each marker tone over its level in the other marker slot, in units of the noise
-// level of the band's other tones, the weaker of the two; ticks scoring above a threshold become
-// candidates.
+// the powers of the marker bands in the last ticks, and scores every tick as the start of the two
+// markers (tone 0 for one slot, then tone 2) on every band and over a small set of speed factors.
+// A score is the rise of each marker tone over its level in the other marker slot, in units of
+// the noise level of the band's other tones, the weaker of the two; ticks scoring above a
+// threshold become candidates.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/BatchedRealFft.h"
 #include "dsp/RealFft.h"
 #include "robust/RobustBands.h"
 
@@ -27,41 +28,60 @@ class MarkerDetector {
  public:
   static constexpr int32_t speedCount = 9;  // 0.99 to 1.01 in steps of 0.0025
   static constexpr float speedStep = 0.0025f;
+  static constexpr int32_t aheadTicks = 16;  // ticks analysed ahead of addTick, at most
 
   MarkerDetector(float sampleRate, const RobustBand *bands, int32_t bandCount, float threshold);
 
   int32_t tickLength() const { return tickLength_; }  // samples
-  // Analyses the next tick (tickLength() samples) and scores the tick that lies far enough back
-  // for both marker slots to have been heard. True, with out filled, when it is a candidate.
-  bool addTick(const float *tick, MarkerCandidate &out);
+  // Analyses the next count ticks (tickLength() samples each, at most aheadTicks - pending()),
+  // several at a time, for addTick to take in turn.
+  void analyseTicks(const float *const *ticks, int32_t count);
+  int32_t pending() const { return pending_; }
+  // Takes the next analysed tick and scores the tick that lies far enough back for both marker
+  // slots to have been heard. True, with out filled, when it is a candidate.
+  bool addTick(MarkerCandidate &out);
   void clear();
 
   static float speedOf(int32_t index) { return 1.0f + speedStep * (index - speedCount / 2); }
 
  private:
+  static constexpr int32_t maxLanes = 32;  // bands x speeds, padded
   struct Range {
     int32_t first, last;  // tick offsets from the start tick, inclusive
   };
 
-  float score(int64_t startTick, int32_t band, int32_t speed) const;
-  const float *row(int64_t tick) const {
-    return rows_.data() + static_cast<size_t>(tick % rowCount_) * binCount_;
+  // The scores of every band and speed of the ticks from startTick (-1 where undefined).
+  void scores(int64_t startTick, float *out) const;
+  // A row: the power of tone k for lane (band, speed) at value k * maxLanes + lane.
+  float *row(int64_t tick) {
+    return rows_.data() + static_cast<size_t>(tick % rowCount_) * rowLength;
   }
+  const float *row(int64_t tick) const {
+    return rows_.data() + static_cast<size_t>(tick % rowCount_) * rowLength;
+  }
+  static constexpr int32_t rowLength = 9 * maxLanes;
 
   int32_t bandCount_;
+  int32_t lanes_;  // bandCount_ x speedCount
   int32_t tickLength_;
   int32_t fftLength_;
   int32_t binCount_;
   int32_t span_;      // ticks from a start tick to the last tick its score reads
-  int32_t rowCount_;  // spectra kept
+  int32_t rowCount_;  // rows kept
   float threshold_;
   RealFft fft_;
-  std::vector<float> frame_;
+  BatchedRealFft batch_;
+  std::vector<float> frame_;   // one tick, zero-padded, transformed in place
+  std::vector<float> powers_;  // powers of bins lowBin_..highBin_ of up to four ticks
+  int32_t lowBin_ = 0, highBin_ = -1;
   std::vector<float> rows_;
-  // Bin of each tone of each band at each speed.
-  std::vector<std::array<std::array<int32_t, 9>, speedCount>> bins_;
-  std::array<Range, speedCount> slot0_{}, slot1_{};
-  int64_t ticks_ = 0;  // ticks analysed
+  // Bin of tone k of lane (band b, speed s), lane = b x speedCount + s, at k * maxLanes + lane.
+  std::array<int32_t, rowLength> bins_{};
+  // Per lane: the ticks of each marker slot, and the union of them over the lanes.
+  std::array<std::array<Range, maxLanes>, 2> slot_{};
+  std::array<Range, 2> reach_{};
+  int64_t ticks_ = 0;    // ticks taken by addTick
+  int32_t pending_ = 0;  // ticks analysed and not yet taken
 };
 
 }  // namespace ZORAVEL

@@ -84,13 +84,15 @@ void RobustReceiver::reset() {
 int32_t RobustReceiver::feed(const float *samples, int32_t count) {
   if (samples == nullptr || count < 0) count = 0;
   const int32_t tick = detector_.tickLength();
-  // The exact decoder takes each stretch whole, ahead of the ticks that make its findings known;
-  // stretches of a few slots keep what it found and has not made known to a handful.
-  const int32_t stretch = std::max(tick, std::min(4096, 4 * slotLength_));
+  // The exact decoder and the marker detector take each stretch whole, ahead of the ticks that
+  // make their findings known; the detector analyses at most aheadTicks ahead, the tick that
+  // began before the stretch included.
+  const int32_t stretch = std::min(4096, (MarkerDetector::aheadTicks - 1) * tick);
   int32_t done = 0;
   while (done < count) {
     const int32_t end = done + std::min(stretch, count - done);
     if (exact_) exact_->feed(samples + done, end - done, tick);
+    analyseTicks(samples + done, end - done);
     while (done < end) {
       // Ticks fall on fixed sample numbers, so the block sizes never change what is found.
       const int64_t tickEnd = (history_.written() / tick + 1) * tick;
@@ -121,11 +123,28 @@ void RobustReceiver::push(const RobustMessage &message) {
   ++queued_;
 }
 
-void RobustReceiver::processTick() {
+void RobustReceiver::analyseTicks(const float *samples, int32_t count) {
   const int32_t tick = detector_.tickLength();
-  history_.copy(history_.written() - tick, tick, tick_.data());
+  const int64_t from = history_.written();  // the stretch's first sample
+  const float *ticks[MarkerDetector::aheadTicks];
+  int32_t n = 0;
+  for (int64_t end = (from / tick + 1) * tick; end <= from + count; end += tick) {
+    if (end - tick >= from) {
+      ticks[n++] = samples + (end - tick - from);
+    } else {
+      // The tick that began in the samples before: its start from the history.
+      const int32_t before = static_cast<int32_t>(from - (end - tick));
+      history_.copy(end - tick, before, tick_.data());
+      std::copy(samples, samples + (tick - before), tick_.begin() + before);
+      ticks[n++] = tick_.data();
+    }
+  }
+  detector_.analyseTicks(ticks, n);
+}
+
+void RobustReceiver::processTick() {
   MarkerCandidate candidate{};
-  if (detector_.addTick(tick_.data(), candidate)) offer(candidate);
+  if (detector_.addTick(candidate)) offer(candidate);
   decodeReady();
   if (exact_) {
     exact_->advanceTo(history_.written());

@@ -70,6 +70,8 @@ class RobustReceiver {
     double speed;
   };
 
+  // The marker detector's spectra of the ticks that end within count samples from the next one.
+  void analyseTicks(const float *samples, int32_t count);
   void processTick();
   void offer(const MarkerCandidate &candidate);
   void decodeReady();
@@ -101,7 +103,7 @@ class RobustReceiver {
   SampleHistory history_;
   MarkerDetector detector_;
   SoftDecoder softDecoder_;
-  std::vector<float> tick_;
+  std::vector<float> tick_;     // a tick that began in an earlier block
   std::vector<float> scratch_;  // samples of one stretch being measured
   RealFft fineFft_;
   std::vector<float> fineFrame_;
