@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "dsp/ProcessorFeatures.h"
 #include "encoder/SlotTiming.h"
+
+#if ZORAVEL_WIDE_KERNELS
+// The wide kernels are inlined into callers compiled for AVX2 and AVX-512 only.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace ZORAVEL {
 
@@ -13,10 +20,85 @@ int32_t powerOfTwoAtLeast(int32_t n) {
   while (p < n) p *= 2;
   return p;
 }
+
+// One tick of every lane's sums, a vector of lanes at a time: tone 0 and tone 2 of the slot, and
+// the other seven tones, in order, into the noise. A lane outside its slot's ticks (mask 0, else
+// all ones) adds +0, which leaves its sums as they are.
+template <typename D, typename F, typename I>
+inline __attribute__((always_inline)) void addTickLanes(const float *row, const uint64_t *mask,
+                                                        int32_t lanes, double *tone0, double *tone2,
+                                                        double *noise) {
+  constexpr int32_t width = sizeof(D) / sizeof(double);
+  constexpr int32_t stride = MarkerDetector::maxLanes;
+  for (int32_t lane = 0; lane < lanes; lane += width) {
+    I inside;
+    std::memcpy(&inside, mask + lane, sizeof inside);
+    auto term = [&](int32_t k) {
+      F f;
+      std::memcpy(&f, row + k * stride + lane, sizeof f);
+      return reinterpret_cast<D>(reinterpret_cast<I>(__builtin_convertvector(f, D)) & inside);
+    };
+    D t0, t2, n;
+    std::memcpy(&t0, tone0 + lane, sizeof t0);
+    std::memcpy(&t2, tone2 + lane, sizeof t2);
+    std::memcpy(&n, noise + lane, sizeof n);
+    t0 += term(0);
+    t2 += term(2);
+    for (int32_t k = 1; k < 9; ++k)
+      if (k != 2) n += term(k);
+    std::memcpy(tone0 + lane, &t0, sizeof t0);
+    std::memcpy(tone2 + lane, &t2, sizeof t2);
+    std::memcpy(noise + lane, &n, sizeof n);
+  }
+}
+
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef float Floats2 __attribute__((vector_size(8)));
+typedef uint64_t Masks2 __attribute__((vector_size(16)));
+
+void addTickTwo(const float *row, const uint64_t *mask, int32_t lanes, double *tone0, double *tone2,
+                double *noise) {
+  addTickLanes<Doubles2, Floats2, Masks2>(row, mask, lanes, tone0, tone2, noise);
+}
+
+#if ZORAVEL_WIDE_KERNELS
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef uint64_t Masks4 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef uint64_t Masks8 __attribute__((vector_size(64)));
+
+__attribute__((target("avx2"))) void addTickFour(const float *row, const uint64_t *mask,
+                                                 int32_t lanes, double *tone0, double *tone2,
+                                                 double *noise) {
+  addTickLanes<Doubles4, Floats4, Masks4>(row, mask, lanes, tone0, tone2, noise);
+}
+
+__attribute__((target("avx512f"))) void addTickEight(const float *row, const uint64_t *mask,
+                                                     int32_t lanes, double *tone0, double *tone2,
+                                                     double *noise) {
+  addTickLanes<Doubles8, Floats8, Masks8>(row, mask, lanes, tone0, tone2, noise);
+}
+#endif
+
 }  // namespace
 
+bool MarkerDetector::available(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::Fastest:
+    case Kernel::TwoLanes:
+      return true;
+    case Kernel::FourLanes:
+      return cpuHasAvx2();
+    case Kernel::EightLanes:
+      return cpuHasAvx512();
+  }
+  return false;
+}
+
 MarkerDetector::MarkerDetector(float sampleRate, const RobustBand *bands, int32_t bandCount,
-                               float threshold)
+                               float threshold, Kernel kernel)
     : bandCount_(std::min(bandCount, maxLanes / speedCount)),
       lanes_(bandCount_ * speedCount),
       tickLength_(std::max(4, slotTiming(sampleRate).length / 16)),
@@ -61,6 +143,25 @@ MarkerDetector::MarkerDetector(float sampleRate, const RobustBand *bands, int32_
   }
   // The lanes past the last band read bin 0 of the slots' ticks and are never scored.
   for (int32_t lane = lanes_; lane < maxLanes; ++lane) slot_[0][lane] = slot_[1][lane] = {1, 0};
+  for (int32_t slot = 0; slot < 2; ++slot) {
+    masks_[slot].assign(
+        static_cast<size_t>(std::max(0, reach_[slot].last - reach_[slot].first + 1)) * maxLanes, 0);
+    for (int32_t i = reach_[slot].first; i <= reach_[slot].last; ++i)
+      for (int32_t lane = 0; lane < maxLanes; ++lane) {
+        const Range r = slot_[slot][lane];
+        masks_[slot][static_cast<size_t>(i - reach_[slot].first) * maxLanes + lane] =
+            i >= r.first && i <= r.last ? ~uint64_t{0} : 0;
+      }
+  }
+  if (kernel == Kernel::Fastest || !available(kernel)) {
+    kernel =
+        cpuHasAvx512() ? Kernel::EightLanes : (cpuHasAvx2() ? Kernel::FourLanes : Kernel::TwoLanes);
+  }
+  add_ = addTickTwo;
+#if ZORAVEL_WIDE_KERNELS
+  if (kernel == Kernel::EightLanes) add_ = addTickEight;
+  if (kernel == Kernel::FourLanes) add_ = addTickFour;
+#endif
   if (lanes_ == 0) lowBin_ = highBin_ = 0;
   powers_.assign(static_cast<size_t>(BatchedRealFft::maxFrames) * (highBin_ - lowBin_ + 1), 0.0f);
   // The rows the scores read, and those analysed ahead.
@@ -135,35 +236,21 @@ bool MarkerDetector::addTick(MarkerCandidate &out) {
 void MarkerDetector::scores(int64_t startTick, float *out) const {
   // Every lane (band, speed) sums its ticks in its own order, as the score of one lane alone
   // would: the lanes side by side, a lane adding 0 for a tick outside its slot.
-  double tone0[2][maxLanes] = {}, tone2[2][maxLanes] = {}, noise[maxLanes] = {};
-  for (int32_t slot = 0; slot < 2; ++slot) {
-    const std::array<Range, maxLanes> &ranges = slot_[slot];
-    for (int32_t i = reach_[slot].first; i <= reach_[slot].last; ++i) {
-      const float *p = row(startTick + i);
-      bool inside[maxLanes];
-      for (int32_t lane = 0; lane < maxLanes; ++lane)
-        inside[lane] = i >= ranges[lane].first && i <= ranges[lane].last;
-      for (int32_t lane = 0; lane < maxLanes; ++lane) {
-        tone0[slot][lane] += inside[lane] ? p[lane] : 0.0;
-        tone2[slot][lane] += inside[lane] ? p[2 * maxLanes + lane] : 0.0;
-      }
-      for (int32_t k = 1; k < 9; ++k) {
-        if (k == 2) continue;
-        const float *tone = p + k * maxLanes;
-        for (int32_t lane = 0; lane < maxLanes; ++lane)
-          noise[lane] += inside[lane] ? tone[lane] : 0.0;
-      }
-    }
-  }
+  Sums sums;
+  for (int32_t slot = 0; slot < 2; ++slot)
+    for (int32_t i = reach_[slot].first; i <= reach_[slot].last; ++i)
+      add_(row(startTick + i),
+           masks_[slot].data() + static_cast<size_t>(i - reach_[slot].first) * maxLanes, lanes_,
+           sums.tone0[slot], sums.tone2[slot], sums.noise);
   for (int32_t lane = 0; lane < lanes_; ++lane) {
     const Range r0 = slot_[0][lane], r1 = slot_[1][lane];
     const int32_t count0 = r0.last - r0.first + 1, count1 = r1.last - r1.first + 1;
     const int32_t noiseCount = 7 * (std::max(0, count0) + std::max(0, count1));
     out[lane] = -1.0f;
     if (noiseCount == 0) continue;
-    const double a0 = tone0[0][lane] / count0, a1 = tone0[1][lane] / count1;
-    const double b0 = tone2[0][lane] / count0, b1 = tone2[1][lane] / count1;
-    const double level = noise[lane] / noiseCount;
+    const double a0 = sums.tone0[0][lane] / count0, a1 = sums.tone0[1][lane] / count1;
+    const double b0 = sums.tone2[0][lane] / count0, b1 = sums.tone2[1][lane] / count1;
+    const double level = sums.noise[lane] / noiseCount;
     if (!(level > 0.0)) continue;
     out[lane] = static_cast<float>(std::min((a0 - a1) / level, (b1 - b0) / level));
   }

@@ -30,7 +30,13 @@ class MarkerDetector {
   static constexpr float speedStep = 0.0025f;
   static constexpr int32_t aheadTicks = 16;  // ticks analysed ahead of addTick, at most
 
-  MarkerDetector(float sampleRate, const RobustBand *bands, int32_t bandCount, float threshold);
+  // How the lanes are added up: in vectors of 2, 4 (AVX2) or 8 (AVX-512) doubles; Fastest picks
+  // the widest this processor runs. All give the same scores.
+  enum class Kernel { Fastest, TwoLanes, FourLanes, EightLanes };
+  static bool available(Kernel kernel);
+
+  MarkerDetector(float sampleRate, const RobustBand *bands, int32_t bandCount, float threshold,
+                 Kernel kernel = Kernel::Fastest);
 
   int32_t tickLength() const { return tickLength_; }  // samples
   // Analyses the next count ticks (tickLength() samples each, at most aheadTicks - pending()),
@@ -44,8 +50,9 @@ class MarkerDetector {
 
   static float speedOf(int32_t index) { return 1.0f + speedStep * (index - speedCount / 2); }
 
- private:
   static constexpr int32_t maxLanes = 32;  // bands x speeds, padded
+
+ private:
   struct Range {
     int32_t first, last;  // tick offsets from the start tick, inclusive
   };
@@ -80,6 +87,16 @@ class MarkerDetector {
   // Per lane: the ticks of each marker slot, and the union of them over the lanes.
   std::array<std::array<Range, maxLanes>, 2> slot_{};
   std::array<Range, 2> reach_{};
+  // For each tick of a slot's reach, which lanes it belongs to: all ones or 0 per lane.
+  std::array<std::vector<uint64_t>, 2> masks_;
+  struct Sums {
+    double tone0[2][maxLanes] = {};
+    double tone2[2][maxLanes] = {};
+    double noise[maxLanes] = {};
+  };
+  // Adds one tick to the sums of the lanes (the widest kernel this processor runs).
+  void (*add_)(const float *row, const uint64_t *mask, int32_t lanes, double *tone0, double *tone2,
+               double *noise) = nullptr;
   int64_t ticks_ = 0;    // ticks taken by addTick
   int32_t pending_ = 0;  // ticks analysed and not yet taken
 };

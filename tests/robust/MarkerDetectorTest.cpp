@@ -150,29 +150,34 @@ TEST(MarkerDetectorTest, AgreesWithTheReferenceTickByTick) {
     std::fill(audio.begin() + 70000, audio.begin() + 71000, 0.0f);
     audio[90000] = std::nanf("");
 
-    MarkerDetector detector(c.rate, bands.data(), bandCount, 1.0f);
-    ReferenceDetector reference(c.rate, bands.data(), bandCount, 1.0f);
-    const int32_t tick = detector.tickLength();
-    std::uniform_int_distribution<int32_t> ahead(1, MarkerDetector::aheadTicks);
-    int32_t candidates = 0;
-    for (size_t at = 0; at + tick <= audio.size();) {
-      std::vector<const float *> ticks;
-      for (int32_t n = ahead(engine); n > 0 && at + tick <= audio.size(); --n, at += tick)
-        ticks.push_back(audio.data() + at);
-      detector.analyseTicks(ticks.data(), static_cast<int32_t>(ticks.size()));
-      for (const float *t : ticks) {
-        MarkerCandidate got{}, want{};
-        const bool found = detector.addTick(got);
-        ASSERT_EQ(found, reference.addTick(t, want)) << "tick at " << (t - audio.data());
-        if (!found) continue;
-        ++candidates;
-        EXPECT_EQ(got.start, want.start);
-        EXPECT_EQ(got.band, want.band);
-        EXPECT_EQ(got.speed, want.speed);
-        EXPECT_EQ(std::memcmp(&got.score, &want.score, sizeof(float)), 0);
+    for (const auto kernel : {MarkerDetector::Kernel::TwoLanes, MarkerDetector::Kernel::FourLanes,
+                              MarkerDetector::Kernel::EightLanes}) {
+      if (!MarkerDetector::available(kernel)) continue;
+      SCOPED_TRACE(::testing::Message() << "kernel " << static_cast<int>(kernel));
+      MarkerDetector detector(c.rate, bands.data(), bandCount, 1.0f, kernel);
+      ReferenceDetector reference(c.rate, bands.data(), bandCount, 1.0f);
+      const int32_t tick = detector.tickLength();
+      std::uniform_int_distribution<int32_t> ahead(1, MarkerDetector::aheadTicks);
+      int32_t candidates = 0;
+      for (size_t at = 0; at + tick <= audio.size();) {
+        std::vector<const float *> ticks;
+        for (int32_t n = ahead(engine); n > 0 && at + tick <= audio.size(); --n, at += tick)
+          ticks.push_back(audio.data() + at);
+        detector.analyseTicks(ticks.data(), static_cast<int32_t>(ticks.size()));
+        for (const float *t : ticks) {
+          MarkerCandidate got{}, want{};
+          const bool found = detector.addTick(got);
+          ASSERT_EQ(found, reference.addTick(t, want)) << "tick at " << (t - audio.data());
+          if (!found) continue;
+          ++candidates;
+          EXPECT_EQ(got.start, want.start);
+          EXPECT_EQ(got.band, want.band);
+          EXPECT_EQ(got.speed, want.speed);
+          EXPECT_EQ(std::memcmp(&got.score, &want.score, sizeof(float)), 0);
+        }
       }
+      EXPECT_GT(candidates, 10);
     }
-    EXPECT_GT(candidates, 10);
   }
 }
 
