@@ -57,6 +57,7 @@ RobustReceiver::RobustReceiver(float sampleRate,
       detector_(sampleRate, bands.data(), bandCount, detectionThreshold),
       tick_(static_cast<size_t>(detector_.tickLength())),
       scratch_(static_cast<size_t>(slotLength_ * 3)),
+      secondScratch_(static_cast<size_t>(slotLength_ * 3)),
       fineFft_(fineLengthFor(slotLength_)),
       fineFrame_(static_cast<size_t>(fineFft_.size()), 0.0f),
       exact_(std::move(exact)) {
@@ -469,31 +470,41 @@ double RobustReceiver::refineStart(int32_t bandIndex, int64_t estimate, double s
 void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEnergies &out) {
   const RobustBand &band = bands_[bandIndex];
   const double guard = std::max(2, detector_.tickLength() / 16);
-  double cycles[27];
-  float energy[27];
-  for (int32_t j = 2; j < frameSlotCount; ++j) {
-    const int32_t hop = hopIndex(j);
-    // The slot's tones first, then the same tones at the two other hop indices, which are silent
-    // in this slot and tell the noise level.
-    int32_t n = 0;
-    for (int32_t h = 0; h < 3; ++h) {
-      const int32_t index = (hop + h) % 3;
-      for (int32_t k = 0; k < 9; ++k)
-        cycles[n++] = (band.tones[k] + index * band.hopStep) * a.speed / sampleRate_;
+  double cycles[2][27];
+  float energy[2][27];
+  int32_t counts[2] = {0, 0};
+  // Two slots at a time: their tones' recursions can run side by side.
+  for (int32_t pair = 2; pair < frameSlotCount; pair += 2) {
+    for (int32_t half = 0; half < 2; ++half) {
+      const int32_t j = pair + half;
+      const int32_t hop = hopIndex(j);
+      // The slot's tones first, then the same tones at the two other hop indices, which are
+      // silent in this slot and tell the noise level.
+      int32_t n = 0;
+      for (int32_t h = 0; h < 3; ++h) {
+        const int32_t index = (hop + h) % 3;
+        for (int32_t k = 0; k < 9; ++k)
+          cycles[half][n++] = (band.tones[k] + index * band.hopStep) * a.speed / sampleRate_;
+      }
+      const double from = a.start + (j * slotLength_ + rise_) / a.speed + guard;
+      const double to = a.start + ((j + 1) * slotLength_ - gap_ - fall_) / a.speed - guard;
+      const int64_t first = std::llround(from);
+      std::vector<float> &samples = half == 0 ? scratch_ : secondScratch_;
+      counts[half] = static_cast<int32_t>(
+          std::clamp<int64_t>(std::llround(to) - first, 1, static_cast<int64_t>(samples.size())));
+      history_.copy(first, counts[half], samples.data());
     }
-    const double from = a.start + (j * slotLength_ + rise_) / a.speed + guard;
-    const double to = a.start + ((j + 1) * slotLength_ - gap_ - fall_) / a.speed - guard;
-    const int64_t first = std::llround(from);
-    const int32_t count = static_cast<int32_t>(
-        std::clamp<int64_t>(std::llround(to) - first, 1, static_cast<int64_t>(scratch_.size())));
-    history_.copy(first, count, scratch_.data());
-    ToneBank::energies(scratch_.data(), count, cycles, 27, energy);
-    double noise = 0.0, peak = 0.0;
-    for (int32_t k = 9; k < 27; ++k) noise += energy[k];
-    noise /= 18.0;
-    for (int32_t k = 0; k < 9; ++k) peak = std::max(peak, static_cast<double>(energy[k]));
-    noise = std::max({noise, peak * 1e-9, 1e-30});
-    for (int32_t k = 0; k < 9; ++k) out[j - 2][k] = static_cast<float>(energy[k] / noise);
+    ToneBank::energiesOfTwo({scratch_.data(), counts[0], cycles[0], energy[0]},
+                            {secondScratch_.data(), counts[1], cycles[1], energy[1]}, 27);
+    for (int32_t half = 0; half < 2; ++half) {
+      const float *e = energy[half];
+      double noise = 0.0, peak = 0.0;
+      for (int32_t k = 9; k < 27; ++k) noise += e[k];
+      noise /= 18.0;
+      for (int32_t k = 0; k < 9; ++k) peak = std::max(peak, static_cast<double>(e[k]));
+      noise = std::max({noise, peak * 1e-9, 1e-30});
+      for (int32_t k = 0; k < 9; ++k) out[pair + half - 2][k] = static_cast<float>(e[k] / noise);
+    }
   }
 }
 

@@ -103,8 +103,9 @@ class RobustReceiver {
   SampleHistory history_;
   MarkerDetector detector_;
   SoftDecoder softDecoder_;
-  std::vector<float> tick_;     // a tick that began in an earlier block
-  std::vector<float> scratch_;  // samples of one stretch being measured
+  std::vector<float> tick_;           // a tick that began in an earlier block
+  std::vector<float> scratch_;        // samples of one stretch being measured
+  std::vector<float> secondScratch_;  // and of the slot measured beside it
   RealFft fineFft_;
   std::vector<float> fineFrame_;
   std::array<std::vector<float>, 2> finePower_;

@@ -73,7 +73,47 @@ __attribute__((target("avx512f"))) void recurseEight(const float *samples, int32
                                                      const double *c, double *s1, double *s2) {
   recurseLanes<Doubles8>(samples, count, c, s1, s2);
 }
+
+// Two stretches' recursions over their first `count` samples, side by side: c, s1, s2 hold
+// kLanes values of a, then kLanes of b.
+__attribute__((target("avx512f"))) void recurseEightTwo(const float *a, const float *b,
+                                                        int32_t count, const double *c, double *s1,
+                                                        double *s2) {
+  constexpr int32_t vectors = kLanes / 8;
+  Doubles8 cv[2 * vectors], p[2 * vectors], q[2 * vectors];
+  for (int32_t v = 0; v < 2 * vectors; ++v) {
+    std::memcpy(&cv[v], c + v * 8, sizeof(Doubles8));
+    std::memcpy(&p[v], s1 + v * 8, sizeof(Doubles8));
+    std::memcpy(&q[v], s2 + v * 8, sizeof(Doubles8));
+  }
+  for (int32_t n = 0; n < count; ++n) {
+    const double x[2] = {a[n], b[n]};
+    for (int32_t v = 0; v < 2 * vectors; ++v) {
+      const Doubles8 s0 = x[v / vectors] + cv[v] * p[v] - q[v];
+      q[v] = p[v];
+      p[v] = s0;
+    }
+  }
+  for (int32_t v = 0; v < 2 * vectors; ++v) {
+    std::memcpy(s1 + v * 8, &p[v], sizeof(Doubles8));
+    std::memcpy(s2 + v * 8, &q[v], sizeof(Doubles8));
+  }
+}
 #endif
+
+void coefficientsOf(const double *cyclesPerSample, int32_t toneCount, double *coefficient) {
+  for (int32_t k = 0; k < toneCount; ++k)
+    coefficient[k] = 2.0 * std::cos(2.0 * M_PI * cyclesPerSample[k]);
+}
+
+void energiesOf(const double *coefficient, const double *s1, const double *s2, int32_t count,
+                int32_t toneCount, float *out) {
+  const double scale = count > 0 ? 1.0 / count : 0.0;
+  for (int32_t k = 0; k < toneCount; ++k) {
+    const double power = s1[k] * s1[k] + s2[k] * s2[k] - coefficient[k] * s1[k] * s2[k];
+    out[k] = static_cast<float>(std::max(0.0, power) * scale);
+  }
+}
 
 ToneBank::Kernel fastest() {
   if (cpuHasAvx512()) return ToneBank::Kernel::EightLanes;
@@ -101,8 +141,7 @@ void ToneBank::energies(const float *samples, int32_t count, const double *cycle
   toneCount = std::min(toneCount, maxTones);
   // The unused lanes run a recursion of their own on coefficient 0 and are never read.
   double coefficient[maxTones] = {}, s1[maxTones] = {}, s2[maxTones] = {};
-  for (int32_t k = 0; k < toneCount; ++k)
-    coefficient[k] = 2.0 * std::cos(2.0 * M_PI * cyclesPerSample[k]);
+  coefficientsOf(cyclesPerSample, toneCount, coefficient);
   static const Kernel widest = fastest();
   if (kernel == Kernel::Fastest || !available(kernel)) kernel = widest;
   // A few tones do not fill the vectors.
@@ -115,11 +154,32 @@ void ToneBank::energies(const float *samples, int32_t count, const double *cycle
     recurseFour(samples, count, coefficient, s1, s2);
 #endif
   }
-  const double scale = count > 0 ? 1.0 / count : 0.0;
-  for (int32_t k = 0; k < toneCount; ++k) {
-    const double power = s1[k] * s1[k] + s2[k] * s2[k] - coefficient[k] * s1[k] * s2[k];
-    out[k] = static_cast<float>(std::max(0.0, power) * scale);
+  energiesOf(coefficient, s1, s2, count, toneCount, out);
+}
+
+void ToneBank::energiesOfTwo(const Stretch &a, const Stretch &b, int32_t toneCount, Kernel kernel) {
+  static const Kernel widest = fastest();
+  if (kernel == Kernel::Fastest || !available(kernel)) kernel = widest;
+  toneCount = std::min(toneCount, maxTones);
+#if ZORAVEL_WIDE_KERNELS
+  if (kernel == Kernel::EightLanes && toneCount > 8) {
+    double coefficient[2 * maxTones] = {}, s1[2 * maxTones] = {}, s2[2 * maxTones] = {};
+    coefficientsOf(a.cyclesPerSample, toneCount, coefficient);
+    coefficientsOf(b.cyclesPerSample, toneCount, coefficient + maxTones);
+    const int32_t both = std::max(0, std::min(a.count, b.count));
+    recurseEightTwo(a.samples, b.samples, both, coefficient, s1, s2);
+    // The longer stretch goes on alone.
+    if (a.count > both) recurseEight(a.samples + both, a.count - both, coefficient, s1, s2);
+    if (b.count > both)
+      recurseEight(b.samples + both, b.count - both, coefficient + maxTones, s1 + maxTones,
+                   s2 + maxTones);
+    energiesOf(coefficient, s1, s2, a.count, toneCount, a.out);
+    energiesOf(coefficient + maxTones, s1 + maxTones, s2 + maxTones, b.count, toneCount, b.out);
+    return;
   }
+#endif
+  energies(a.samples, a.count, a.cyclesPerSample, toneCount, a.out, kernel);
+  energies(b.samples, b.count, b.cyclesPerSample, toneCount, b.out, kernel);
 }
 
 }  // namespace ZORAVEL

@@ -21,6 +21,17 @@ class ToneBank {
   // of amplitude a on the frequency gives a^2 count / 4.
   static void energies(const float *samples, int32_t count, const double *cyclesPerSample,
                        int32_t toneCount, float *out, Kernel kernel = Kernel::Fastest);
+
+  // The energies of two stretches, each as energies() gives them; with 8 lanes the recursions
+  // of both run side by side, which keeps the vector units busier than one stretch can.
+  struct Stretch {
+    const float *samples;
+    int32_t count;
+    const double *cyclesPerSample;
+    float *out;
+  };
+  static void energiesOfTwo(const Stretch &a, const Stretch &b, int32_t toneCount,
+                            Kernel kernel = Kernel::Fastest);
 };
 
 }  // namespace ZORAVEL

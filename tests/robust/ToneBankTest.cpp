@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,42 @@ TEST(ToneBankTest, EveryKernelAsEachToneOnItsOwn) {
         }
         EXPECT_EQ(out[tones], -1.0f);
       }
+    }
+  }
+}
+
+// Two stretches at once, of equal or unequal lengths, as each alone.
+TEST(ToneBankTest, TwoStretchesAsEachAlone) {
+  const uint32_t seed = 1811;
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+  std::uniform_real_distribution<double> frequency(0.0, 0.5);
+  for (ToneBank::Kernel kernel :
+       {ToneBank::Kernel::OneByOne, ToneBank::Kernel::FourLanes, ToneBank::Kernel::EightLanes}) {
+    if (!ToneBank::available(kernel)) continue;
+    for (const auto lengths :
+         {std::array<int32_t, 2>{3000, 3000}, std::array<int32_t, 2>{2999, 3001},
+          std::array<int32_t, 2>{500, 0}, std::array<int32_t, 2>{0, 17}}) {
+      std::vector<float> x[2];
+      std::vector<double> cycles[2];
+      std::vector<float> out[2], alone[2];
+      for (int32_t i = 0; i < 2; ++i) {
+        x[i].resize(static_cast<size_t>(lengths[i]));
+        for (float &v : x[i]) v = sample(engine);
+        cycles[i].resize(27);
+        for (double &f : cycles[i]) f = frequency(engine);
+        out[i].assign(27, -1.0f);
+        alone[i].assign(27, -2.0f);
+        ToneBank::energies(x[i].data(), lengths[i], cycles[i].data(), 27, alone[i].data(), kernel);
+      }
+      ToneBank::energiesOfTwo({x[0].data(), lengths[0], cycles[0].data(), out[0].data()},
+                              {x[1].data(), lengths[1], cycles[1].data(), out[1].data()}, 27,
+                              kernel);
+      for (int32_t i = 0; i < 2; ++i)
+        for (int32_t k = 0; k < 27; ++k)
+          ASSERT_EQ(std::memcmp(&out[i][k], &alone[i][k], sizeof(float)), 0)
+              << "seed " << seed << ", kernel " << static_cast<int>(kernel) << ", lengths "
+              << lengths[0] << " and " << lengths[1] << ", stretch " << i << ", tone " << k;
     }
   }
 }
