@@ -24,19 +24,20 @@ int32_t powerOfTwoAtLeast(int32_t n) {
 // One tick of every lane's sums, a vector of lanes at a time: tone 0 and tone 2 of the slot, and
 // the other seven tones, in order, into the noise. A lane outside its slot's ticks (mask 0, else
 // all ones) adds +0, which leaves its sums as they are.
-template <typename D, typename F, typename I>
-inline __attribute__((always_inline)) void addTickLanes(const float *row, const uint64_t *mask,
-                                                        int32_t lanes, double *tone0, double *tone2,
-                                                        double *noise) {
+template <typename D, typename I>
+inline __attribute__((always_inline)) int32_t addTickLanes(const double *row, const uint64_t *mask,
+                                                           int32_t lane, int32_t lanes,
+                                                           double *tone0, double *tone2,
+                                                           double *noise) {
   constexpr int32_t width = sizeof(D) / sizeof(double);
   constexpr int32_t stride = MarkerDetector::maxLanes;
-  for (int32_t lane = 0; lane < lanes; lane += width) {
+  for (; lane + width <= lanes; lane += width) {
     I inside;
     std::memcpy(&inside, mask + lane, sizeof inside);
     auto term = [&](int32_t k) {
-      F f;
-      std::memcpy(&f, row + k * stride + lane, sizeof f);
-      return reinterpret_cast<D>(reinterpret_cast<I>(__builtin_convertvector(f, D)) & inside);
+      D v;
+      std::memcpy(&v, row + k * stride + lane, sizeof v);
+      return reinterpret_cast<D>(reinterpret_cast<I>(v) & inside);
     };
     D t0, t2, n;
     std::memcpy(&t0, tone0 + lane, sizeof t0);
@@ -50,35 +51,38 @@ inline __attribute__((always_inline)) void addTickLanes(const float *row, const 
     std::memcpy(tone2 + lane, &t2, sizeof t2);
     std::memcpy(noise + lane, &n, sizeof n);
   }
+  return lane;
 }
 
 typedef double Doubles2 __attribute__((vector_size(16)));
-typedef float Floats2 __attribute__((vector_size(8)));
 typedef uint64_t Masks2 __attribute__((vector_size(16)));
 
-void addTickTwo(const float *row, const uint64_t *mask, int32_t lanes, double *tone0, double *tone2,
-                double *noise) {
-  addTickLanes<Doubles2, Floats2, Masks2>(row, mask, lanes, tone0, tone2, noise);
+// The lanes are padded to an even count, so the pairs cover them.
+void addTickTwo(const double *row, const uint64_t *mask, int32_t lanes, double *tone0,
+                double *tone2, double *noise) {
+  addTickLanes<Doubles2, Masks2>(row, mask, 0, lanes + lanes % 2, tone0, tone2, noise);
 }
 
 #if ZORAVEL_WIDE_KERNELS
 typedef double Doubles4 __attribute__((vector_size(32)));
-typedef float Floats4 __attribute__((vector_size(16)));
 typedef uint64_t Masks4 __attribute__((vector_size(32)));
 typedef double Doubles8 __attribute__((vector_size(64)));
-typedef float Floats8 __attribute__((vector_size(32)));
 typedef uint64_t Masks8 __attribute__((vector_size(64)));
 
-__attribute__((target("avx2"))) void addTickFour(const float *row, const uint64_t *mask,
+// Whole vectors first, the lanes left in pairs.
+__attribute__((target("avx2"))) void addTickFour(const double *row, const uint64_t *mask,
                                                  int32_t lanes, double *tone0, double *tone2,
                                                  double *noise) {
-  addTickLanes<Doubles4, Floats4, Masks4>(row, mask, lanes, tone0, tone2, noise);
+  const int32_t lane = addTickLanes<Doubles4, Masks4>(row, mask, 0, lanes, tone0, tone2, noise);
+  addTickLanes<Doubles2, Masks2>(row, mask, lane, lanes + lanes % 2, tone0, tone2, noise);
 }
 
-__attribute__((target("avx512f"))) void addTickEight(const float *row, const uint64_t *mask,
+__attribute__((target("avx512f"))) void addTickEight(const double *row, const uint64_t *mask,
                                                      int32_t lanes, double *tone0, double *tone2,
                                                      double *noise) {
-  addTickLanes<Doubles8, Floats8, Masks8>(row, mask, lanes, tone0, tone2, noise);
+  int32_t lane = addTickLanes<Doubles8, Masks8>(row, mask, 0, lanes, tone0, tone2, noise);
+  lane = addTickLanes<Doubles4, Masks4>(row, mask, lane, lanes, tone0, tone2, noise);
+  addTickLanes<Doubles2, Masks2>(row, mask, lane, lanes + lanes % 2, tone0, tone2, noise);
 }
 #endif
 
@@ -166,11 +170,11 @@ MarkerDetector::MarkerDetector(float sampleRate, const RobustBand *bands, int32_
   powers_.assign(static_cast<size_t>(BatchedRealFft::maxFrames) * (highBin_ - lowBin_ + 1), 0.0f);
   // The rows the scores read, and those analysed ahead.
   rowCount_ = span_ + 2 + aheadTicks;
-  rows_.assign(static_cast<size_t>(rowCount_) * rowLength, 0.0f);
+  rows_.assign(static_cast<size_t>(rowCount_) * rowLength, 0.0);
 }
 
 void MarkerDetector::clear() {
-  std::fill(rows_.begin(), rows_.end(), 0.0f);
+  std::fill(rows_.begin(), rows_.end(), 0.0);
   ticks_ = 0;
   pending_ = 0;
 }
@@ -205,7 +209,7 @@ void MarkerDetector::analyseTicks(const float *const *ticks, int32_t count) {
       }
     }
     for (int32_t f = 0; f < n; ++f) {
-      float *r = row(ticks_ + pending_ + done + f);
+      double *r = row(ticks_ + pending_ + done + f);
       for (int32_t v = 0; v < rowLength; ++v) r[v] = out[f][bins_[v] - lowBin_];
     }
     done += n;

@@ -59,11 +59,12 @@ class MarkerDetector {
 
   // The scores of every band and speed of the ticks from startTick (-1 where undefined).
   void scores(int64_t startTick, float *out) const;
-  // A row: the power of tone k for lane (band, speed) at value k * maxLanes + lane.
-  float *row(int64_t tick) {
+  // A row: the power of tone k for lane (band, speed) at value k * maxLanes + lane, widened to
+  // double once for all the scores that read it.
+  double *row(int64_t tick) {
     return rows_.data() + static_cast<size_t>(tick % rowCount_) * rowLength;
   }
-  const float *row(int64_t tick) const {
+  const double *row(int64_t tick) const {
     return rows_.data() + static_cast<size_t>(tick % rowCount_) * rowLength;
   }
   static constexpr int32_t rowLength = 9 * maxLanes;
@@ -81,7 +82,7 @@ class MarkerDetector {
   std::vector<float> frame_;   // one tick, zero-padded, transformed in place
   std::vector<float> powers_;  // powers of bins lowBin_..highBin_ of up to four ticks
   int32_t lowBin_ = 0, highBin_ = -1;
-  std::vector<float> rows_;
+  std::vector<double> rows_;
   // Bin of tone k of lane (band b, speed s), lane = b x speedCount + s, at k * maxLanes + lane.
   std::array<int32_t, rowLength> bins_{};
   // Per lane: the ticks of each marker slot, and the union of them over the lanes.
@@ -95,7 +96,7 @@ class MarkerDetector {
     double noise[maxLanes] = {};
   };
   // Adds one tick to the sums of the lanes (the widest kernel this processor runs).
-  void (*add_)(const float *row, const uint64_t *mask, int32_t lanes, double *tone0, double *tone2,
+  void (*add_)(const double *row, const uint64_t *mask, int32_t lanes, double *tone0, double *tone2,
                double *noise) = nullptr;
   int64_t ticks_ = 0;    // ticks taken by addTick
   int32_t pending_ = 0;  // ticks analysed and not yet taken
