@@ -31,7 +31,7 @@ void addRandomMelody(float *samples, int32_t slotCount, const SlotTiming &timing
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   const int32_t n = timing.length;
   const int32_t f = timing.rise;
-  const float gain = powf(10.0f, synthVolume / 20.0f);
+  const float gain = powf(10.0f, sharedSynthVolume() / 20.0f);
   for (int32_t k = 0; k < slotCount; ++k) {
     const int32_t note = std::rand() % symbolCount;
     const float f0 = melodyNoteFrequency(note);

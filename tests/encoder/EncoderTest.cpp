@@ -179,14 +179,14 @@ TEST_F(EncoderTest, RandomMelodyGainFollowsSynthVolume) {
   auto encoder = makeEncoder(PlanKind::Audible, 44100, 4096, 2048);
   std::vector<float> bare, loud, quiet, again;
   ASSERT_TRUE(encodeWithinOneSecond([&] {
-    synthVolume = 0.0f;
+    setSharedSynthVolume(0.0f);
     encoder->encodeData("hello1234", 0, 9, nullptr, 0);
     bare = encoded(*encoder);
     EXPECT_EQ(encoder->encodeData("hello1234", 1, 9, nullptr, 0), 92160);
     loud = encoded(*encoder);
     encoder->encodeData("hello1234", 1, 9, nullptr, 0);
     again = encoded(*encoder);
-    synthVolume = -6.0f;
+    setSharedSynthVolume(-6.0f);
     encoder->encodeData("hello1234", 1, 9, nullptr, 0);
     quiet = encoded(*encoder);
   }));
