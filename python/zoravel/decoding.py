@@ -2,7 +2,6 @@
 from __future__ import annotations
 
 import weakref
-from dataclasses import dataclass
 from typing import Any, List, Optional, Union
 
 import numpy as np
@@ -11,7 +10,9 @@ from . import robust as _robust
 from ._native import core
 from .checks import check_sample_rate, unsupported_rate
 from .custom_plan import apply_custom_plan, check_custom_plan
+from .messages import EXACT, ExactMessage, Message
 from .modes import Mode, ModeLike, band_name, parse_mode
+from .samples import as_samples
 
 _MORE_AUDIO_NEEDED = -1
 _MESSAGE_COMPLETE = -3
@@ -19,19 +20,6 @@ _CHECKSUM_HOLDS = 9
 # Samples handed to the library per call; keeps every count well inside a C int.
 _CHUNK = 1 << 20
 _NOTHING = np.empty(0, dtype=np.float32)
-
-
-@dataclass(frozen=True)
-class Message:
-    """One received message and the figures the decoder measured for it."""
-
-    text: str  #: the nine characters, lower case, after error correction
-    checksum_ok: bool  #: whether the corrected text passed the frame checksum
-    confidence: float  #: 0 to 1, from the tone level and the share of uncorrected symbols
-    confidence_error: float  #: share, 0 to 1, of the message symbols that needed no correction
-    confidence_noise: float  #: mean tone level against the band mean, dB
-    volume_db: float  #: mean tone-pair strength, dB
-    band: Optional[str]  #: plan the message arrived on: "audible", "nonaudible", ... or None
 
 
 class Decoder:
@@ -43,11 +31,12 @@ class Decoder:
     once per process: a later custom encode or decoder with other values changes this decoder's
     plan too.
 
-    With ``robust=True`` the library's robust receiver listens instead of the exact decoder: it
-    hears messages in more noise and from senders up to 1 % off speed, reports each one about
-    2.2 s after its start (feed that much audio or silence after the last message), and returns
-    :class:`RobustMessage` records with a strict verdict, a margin over the noise, the speed
-    and the start sample. It reads the custom plan once, when it is made.
+    By default the library's robust receiver listens: it hears messages in more noise and from
+    senders up to 1 % off speed, reports each one about 2.2 s after its start (feed that much
+    audio or silence after the last message), and returns :class:`RobustMessage` records with a
+    strict verdict, a margin over the noise, the speed and the start sample. It reads the custom
+    plan once, when it is made. ``robust=False`` listens with the exact decoder of the C
+    interface instead, which returns :class:`ExactMessage` records.
 
     The library's handle is released by :meth:`close`, at the end of a ``with`` block, or when
     the decoder is collected.
@@ -59,7 +48,7 @@ class Decoder:
                  *,
                  custom_base_frequency: Optional[float] = None,
                  custom_spacing: Optional[int] = None,
-                 robust: bool = False) -> None:
+                 robust: bool = True) -> None:
         self.mode = parse_mode(mode)
         self.sample_rate = check_sample_rate(sample_rate)
         if self.mode is Mode.CUSTOM:
@@ -91,14 +80,16 @@ class Decoder:
 
     def feed(self, samples: Any) -> List[Any]:
         """Decodes the next block of mono audio and returns the messages completed in it
-        (:class:`Message` records, or :class:`RobustMessage` records for a robust decoder).
+        (:class:`RobustMessage` records, or :class:`ExactMessage` records with ``robust=False``).
 
-        ``samples`` is a one-dimensional NumPy array of any numeric type, a sequence of numbers,
-        or a buffer (``bytes``, ``bytearray`` or an untyped ``memoryview`` is read as native
-        float32 samples); blocks may have any length, and a message may span many blocks.
+        ``samples`` is a one-dimensional NumPy array of floats (nominally -1 to 1), of int16 or of
+        int32 (scaled by the type's range, as a sound card or :mod:`wave` delivers it), a
+        sequence of floats, or a buffer (``bytes``, ``bytearray`` or an untyped ``memoryview`` is
+        read as native float32 samples); blocks may have any length, and a message may span many
+        blocks. Other types raise TypeError, several channels ValueError.
         """
         handle = self._live_handle()
-        block = _as_samples(samples)
+        block = as_samples(samples)
         if self.robust:
             return list(_robust.feed(block, handle))
         messages: List[Message] = []
@@ -137,16 +128,18 @@ class Decoder:
         return self._handle
 
     @staticmethod
-    def _fetch(handle: Any) -> Message:
+    def _fetch(handle: Any) -> ExactMessage:
         result, text = core.GetDecodedData(handle)
-        return Message(
+        return ExactMessage(
             text=text,
+            receiver=EXACT,
             checksum_ok=result == _CHECKSUM_HOLDS,
+            strict_ok=None,
             confidence=core.ZORAVEL_GetConfidence(handle),
+            band=band_name(core.ZORAVEL_GetDecodedMode(handle)),
             confidence_error=core.ZORAVEL_GetConfidenceError(handle),
             confidence_noise=core.ZORAVEL_GetConfidenceNoise(handle),
             volume_db=core.ZORAVEL_GetReceivedNirtVolume(handle),
-            band=band_name(core.ZORAVEL_GetDecodedMode(handle)),
         )
 
 
@@ -155,25 +148,6 @@ def decode(samples: Any,
            sample_rate: Union[int, float] = 44100,
            **options: Any) -> List[Any]:
     """The messages in a whole recording: a new :class:`Decoder` fed ``samples`` once (options
-    as the decoder takes them, ``robust=True`` among them)."""
+    as the decoder takes them, ``robust=False`` among them)."""
     with Decoder(mode, sample_rate, **options) as decoder:
         return decoder.feed(samples)
-
-
-def _as_samples(samples: Any) -> np.ndarray:
-    if isinstance(samples, (bytes, bytearray)) or (
-            isinstance(samples, memoryview) and samples.format in ("B", "b", "c")):
-        raw = memoryview(samples).cast("B")
-        if raw.nbytes % 4:
-            raise ValueError(f"a byte buffer of float32 samples needs a multiple of 4 bytes, "
-                             f"got {raw.nbytes}")
-        return np.frombuffer(raw, dtype=np.float32)
-    block = np.asarray(samples)
-    if block.ndim != 1:
-        if block.ndim == 0 or block.size != max(block.shape):
-            raise ValueError(f"samples must be one channel (one-dimensional), got shape "
-                             f"{block.shape}")
-        block = block.reshape(-1)
-    if not (np.issubdtype(block.dtype, np.number) or block.dtype == np.bool_):
-        raise TypeError(f"samples must be numbers, got an array of {block.dtype}")
-    return np.ascontiguousarray(block, dtype=np.float32)

@@ -8,12 +8,12 @@ once, when it is created.
 from __future__ import annotations
 
 import ctypes
-from dataclasses import dataclass
 from typing import Iterator, Optional
 
 import numpy as np
 
 from ._native import library
+from .messages import ROBUST, RobustMessage
 from .modes import band_name
 
 _CHECKSUM_HOLDS = 9
@@ -46,24 +46,6 @@ _start_sample = _bind("GetStartSample", ctypes.c_int64, _handle_t)
 _speed = _bind("GetSpeed", ctypes.c_float, _handle_t)
 
 
-@dataclass(frozen=True)
-class RobustMessage:
-    """One message from a robust :class:`~zoravel.Decoder` and the figures it measured.
-
-    Trust ``strict_ok``: in heavy noise the checksum alone now and then holds for a wrong text.
-    """
-
-    text: str  #: the nine characters, lower case (the best guess when no codeword was found)
-    checksum_ok: bool  #: a codeword was found and its checksum holds
-    strict_ok: bool  #: the checksum holds and the tone energies back the codeword clearly
-    confidence: float  #: 0 to 1
-    margin: float  #: weaker tone of the codeword's pairs over the noise level, mean of slots, dB
-    corrected: int  #: symbol slots (of 18) where the code overruled the strongest tone pair
-    speed: float  #: sender's speed against the receiver: received / sent frequency (1.0 exact)
-    start_sample: int  #: where its first slot begins, in samples fed since the decoder was made
-    band: Optional[str]  #: plan the message arrived on: "audible", "nonaudible", ... or None
-
-
 def create(mode: int, sample_rate: float) -> Optional[int]:
     """A new robust receiver's handle, None when the library refuses mode and rate."""
     return _create(mode, sample_rate)
@@ -92,12 +74,13 @@ def _drain(handle: int) -> Iterator[RobustMessage]:
             return
         yield RobustMessage(
             text=text.value.decode("ascii", "replace"),
+            receiver=ROBUST,
             checksum_ok=result == _CHECKSUM_HOLDS,
             strict_ok=bool(_strict_valid(handle)),
             confidence=float(_confidence(handle)),
+            band=band_name(_band(handle)),
             margin=float(_margin(handle)),
             corrected=int(_corrected(handle)),
             speed=float(_speed(handle)),
             start_sample=int(_start_sample(handle)),
-            band=band_name(_band(handle)),
         )
