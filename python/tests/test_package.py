@@ -144,6 +144,7 @@ def test_decode_of_a_recording():
     (lambda: zoravel.encode("hello1234", custom_spacing=2), ValueError, "mode 'custom' only"),
     (lambda: Decoder("custom", custom_base_frequency=math.nan), ValueError, "finite"),
     (lambda: Decoder("custom", custom_spacing=1.5), TypeError, "custom_spacing must be an int"),
+    (lambda: Decoder(on_message="print"), TypeError, "on_message must be callable"),
 ])
 def test_bad_input_gets_a_clear_error(call, exception, words):
     with pytest.raises(exception) as error:
@@ -178,7 +179,7 @@ def test_closing_releases_the_handle():
 def test_a_collected_decoder_releases_its_handle():
     decoder = Decoder(robust=False)
     release = decoder._release
-    assert release.alive and release.peek()[1] is zoravel.decoding.core.ZORAVEL_Destroy
+    assert release.alive and release.peek()[1] is zoravel.stream.destroy
     del decoder
     gc.collect()
     assert not release.alive

@@ -116,7 +116,7 @@ def test_a_robust_decoder_releases_its_handle():
     decoder = Decoder(robust=True)
     assert decoder.robust and "robust" in repr(decoder)
     release = decoder._release
-    assert release.alive and release.peek()[1] is zoravel.robust.destroy
+    assert release.alive and release.peek()[1] is zoravel.stream.destroy
     decoder.close()
     assert decoder.closed and not release.alive
     with pytest.raises(ValueError, match="closed"):

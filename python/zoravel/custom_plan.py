@@ -3,12 +3,18 @@ from __future__ import annotations
 
 import math
 import numbers
+import threading
 from typing import Any, Optional, Tuple
 
 from ._native import core
 
 DEFAULT_BASE_FREQUENCY = 12000.0  # Hz, the library's value at load
 DEFAULT_SPACING = 1
+
+#: Held from setting the process's custom plan until the handle that reads it has done so (a
+#: receiver is made, or an encode has run): the calls through ctypes let other threads run, and
+#: between two calls any thread may run, so without it another thread's plan could come between.
+plan_lock = threading.Lock()
 
 
 def check_custom_plan(base_frequency: Optional[float],

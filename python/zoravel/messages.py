@@ -27,6 +27,9 @@ class Message:
     strict_ok: Optional[bool]
     confidence: float  #: 0 to 1
     band: Optional[str]  #: plan it arrived on: "audible", "nonaudible", "compression", "custom"
+    #: where its first slot begins, counted in the samples fed since the decoder was made
+    start_sample: int
+    start_seconds: float  #: the same in seconds (start_sample / sample_rate)
 
     @property
     def valid(self) -> bool:
@@ -42,7 +45,6 @@ class RobustMessage(Message):
     margin: float  #: weaker tone of the codeword's pairs over the noise level, mean of slots, dB
     corrected: int  #: symbol slots (of 18) where the code overruled the strongest tone pair
     speed: float  #: sender's speed against the receiver: received / sent frequency (1.0 exact)
-    start_sample: int  #: where its first slot begins, in samples fed since the decoder was made
 
 
 @dataclass(frozen=True)

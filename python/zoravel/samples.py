@@ -9,7 +9,8 @@ import numpy as np
 # as audio libraries do: -32768 becomes -1.0 and 32767 just under 1.0. Other integer types are
 # refused rather than guessed at: uint8 audio is offset by 128, and an int64 array is usually a
 # list of Python ints whose scale nobody knows.
-_INTEGER_FULL_SCALE = {np.dtype(np.int16): 32768.0, np.dtype(np.int32): 2147483648.0}
+# Keyed by size in bytes, so that either byte order (a WAV file's is little-endian) is taken.
+_INTEGER_FULL_SCALE = {2: 32768.0, 4: 2147483648.0}
 
 
 def as_samples(samples: Any) -> np.ndarray:
@@ -35,7 +36,7 @@ def as_samples(samples: Any) -> np.ndarray:
         raise _not_audio(samples) from None
     if block.dtype == object:  # a generator, an iterator, any other object NumPy cannot read
         raise _not_audio(samples)
-    scale = _INTEGER_FULL_SCALE.get(block.dtype)
+    scale = _INTEGER_FULL_SCALE.get(block.dtype.itemsize) if block.dtype.kind == "i" else None
     if scale is None and not np.issubdtype(block.dtype, np.floating):
         raise TypeError(f"samples must be floats (nominally -1 to 1), int16 or int32, not "
                         f"{block.dtype}")
