@@ -11,9 +11,11 @@ from ._native import core
 DEFAULT_BASE_FREQUENCY = 12000.0  # Hz, the library's value at load
 DEFAULT_SPACING = 1
 
-#: Held from setting the process's custom plan until the handle that reads it has done so (a
-#: receiver is made, or an encode has run): the calls through ctypes let other threads run, and
-#: between two calls any thread may run, so without it another thread's plan could come between.
+#: Held while a handle is made or encodes, from setting the custom plan it reads on. The library
+#: keeps the custom plan once per process, and every encoder and decoder it builds recomputes
+#: process-wide tone-plan units from its own rate; the calls through ctypes let other threads
+#: run meanwhile, and any thread may run between two calls, so without the lock another
+#: thread's plan or rate could come between a handle and the values it reads.
 plan_lock = threading.Lock()
 
 

@@ -74,11 +74,9 @@ class Decoder:
             raise TypeError(f"on_message must be callable, not {type(on_message).__name__}")
         self.robust = robust
         self.on_message = on_message
-        if self.mode is Mode.CUSTOM:
-            with plan_lock:  # the stream takes the process's plan as it stands when made
+        with plan_lock:
+            if self.mode is Mode.CUSTOM:  # the stream takes the process's plan as it stands
                 apply_custom_plan(*plan, None)
-                handle = _stream.create(int(self.mode), self.sample_rate, robust)
-        else:
             handle = _stream.create(int(self.mode), self.sample_rate, robust)
         if handle is None:
             raise MemoryError("the library could not create a receiving stream")

@@ -1,7 +1,6 @@
 """Turning a message into audio."""
 from __future__ import annotations
 
-import contextlib
 from typing import Optional, Union
 
 import numpy as np
@@ -48,8 +47,7 @@ def encode(text: str,
 
     handle = core.ZORAVEL_Create()
     try:
-        # The custom encoder reads the process's plan at every encode.
-        with plan_lock if chosen is Mode.CUSTOM else contextlib.nullcontext():
+        with plan_lock:  # the custom encoder reads the process's plan at every encode
             if chosen is Mode.CUSTOM:
                 apply_custom_plan(*plan, handle)
             # One read-out block as long as the encoder's ten-second buffer takes it all at once.
