@@ -1,15 +1,10 @@
 #include "api/SdkHandle.h"
 
-#include <cmath>
-
 #include "api/ModeTable.h"
 #include "plan/AnalysisLength.h"
+#include "plan/SampleRateRange.h"
 
 namespace ZORAVEL {
-
-bool isUsableSampleRate(float sampleRate) {
-  return std::isfinite(sampleRate) && sampleRate >= 1000.0f && sampleRate <= 384000.0f;
-}
 
 int SdkHandle::configure(int mode, float rate, int32_t blockSize) {
   bufferSize = blockSize;

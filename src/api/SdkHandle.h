@@ -33,8 +33,4 @@ struct SdkHandle {
   bool configured() const { return encoder != nullptr && decoder != nullptr; }
 };
 
-// Whether a rate can carry a message at all: finite and within 1000 to 384000 Hz. Outside that
-// the ten-second buffer and the symbol windows would be empty or meaningless.
-bool isUsableSampleRate(float sampleRate);
-
 }  // namespace ZORAVEL

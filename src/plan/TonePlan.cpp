@@ -5,6 +5,50 @@
 
 namespace ZORAVEL {
 
+namespace {
+
+// The rate by which the units are scaled, whatever the configured one.
+constexpr float referenceSampleRate = 44100.0f;
+
+// Units of the plan in bins of the reference analysis. The custom one wraps rather than
+// overflows: a spacing near INT32_MAX must not be undefined behaviour.
+int32_t referenceHopBins(PlanKind kind, int32_t customSpacing) {
+  switch (kind) {
+    case PlanKind::Audible:
+      return 12;
+    case PlanKind::NonAudible:
+      return 4;
+    case PlanKind::Compression:
+      return 3;
+    case PlanKind::Custom:
+      break;
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(customSpacing) + 2u);
+}
+
+float nominalBase(PlanKind kind, float customBase) {
+  switch (kind) {
+    case PlanKind::Audible:
+      return 3300.0f;
+    case PlanKind::NonAudible:
+      return 17800.0f;
+    case PlanKind::Compression:
+      return 14000.0f;
+    case PlanKind::Custom:
+      break;
+  }
+  return customBase;
+}
+
+// The plan from its unit (Hz) on a grid of binWidth Hz.
+TonePlan planOf(PlanKind kind, float binWidth, float unit, int32_t unitBins, float customBase) {
+  const float spacing = kind == PlanKind::Audible ? 750.0f : 3.0f * unit;
+  return {kind, roundToBins(nominalBase(kind, customBase), binWidth),
+          roundToBins(spacing, binWidth), unit, unitBins};
+}
+
+}  // namespace
+
 int32_t roundToBinIndex(float hz, float binWidth) {
   const float q = hz / binWidth;
   const double rounded = static_cast<double>(q) + 0.5;
@@ -17,36 +61,21 @@ float roundToBins(float hz, float binWidth) {
   return static_cast<float>(roundToBinIndex(hz, binWidth)) * binWidth;
 }
 
+TonePlan tonePlan(PlanKind kind, float sampleRate, int32_t fftSize, const CustomPlan &custom) {
+  const float c = static_cast<float>(fftSize) / referenceSampleRate;
+  const int32_t unitBins = referenceHopBins(kind, custom.customSpacing);
+  return planOf(kind, sampleRate / static_cast<float>(fftSize), static_cast<float>(unitBins) / c,
+                unitBins, custom.customBaseFrequency);
+}
+
 TonePlan tonePlan(PlanKind kind, float sampleRate, int32_t fftSize) {
-  const float w = sampleRate / static_cast<float>(fftSize);
-  switch (kind) {
-    case PlanKind::Audible:
-      return {kind, roundToBins(3300.0f, w), roundToBins(750.0f, w), audibleHopStep};
-    case PlanKind::NonAudible:
-      return {kind, roundToBins(17800.0f, w), roundToBins(3.0f * nonAudibleUnit, w),
-              nonAudibleUnit};
-    case PlanKind::Compression:
-      return {kind, roundToBins(14000.0f, w), roundToBins(3.0f * compressionUnit, w),
-              compressionUnit};
-    case PlanKind::Custom:
-      return {kind, roundToBins(customBaseFrequency, w), roundToBins(3.0f * customUnit, w),
-              customUnit};
-  }
-  return {kind, 0.0f, 0.0f, 0.0f};
+  const float units[] = {audibleHopStep, nonAudibleUnit, compressionUnit, customUnit};
+  return planOf(kind, sampleRate / static_cast<float>(fftSize), units[static_cast<int32_t>(kind)],
+                nominalReceiverHopBins(kind), customBaseFrequency);
 }
 
 int32_t nominalReceiverHopBins(PlanKind kind) {
-  switch (kind) {
-    case PlanKind::Audible:
-      return 12;
-    case PlanKind::NonAudible:
-      return 4;
-    case PlanKind::Compression:
-      return 3;
-    case PlanKind::Custom:
-      return customUnitBins;
-  }
-  return 0;
+  return kind == PlanKind::Custom ? customUnitBins : referenceHopBins(kind, 0);
 }
 
 float toneAmplitude(PlanKind kind, int32_t k) {
@@ -54,9 +83,16 @@ float toneAmplitude(PlanKind kind, int32_t k) {
   return static_cast<float>(k) * 0.15f / 8.0f + 0.85f;
 }
 
-float toneFrequency(PlanKind kind, int32_t k, float sampleRate, int32_t fftSize) {
-  const TonePlan plan = tonePlan(kind, sampleRate, fftSize);
+float toneFrequency(const TonePlan &plan, int32_t k) {
   return static_cast<float>(k) * plan.spacing + plan.base;
+}
+
+float topToneFrequency(const TonePlan &plan) {
+  return toneFrequency(plan, toneCount - 1) + 2.0f * plan.hopStep;
+}
+
+float toneFrequency(PlanKind kind, int32_t k, float sampleRate, int32_t fftSize) {
+  return toneFrequency(tonePlan(kind, sampleRate, fftSize), k);
 }
 
 std::array<float, 2> tonePairFrequencies(PlanKind kind, int32_t symbol, float sampleRate,

@@ -237,7 +237,7 @@ TEST(RobustReceiverTest, ExactDecoderBesideIt) {
   EXPECT_EQ(got[0].speed, 1.0f);
 
   std::array<RobustBand, maxRobustBands> bands{};
-  const int32_t count = robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, bands);
+  const int32_t count = robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, CustomPlan{}, bands);
   RobustReceiver alone(rate, bands, count);
   got = receiveAll(alone, echoed, 4096);
   ASSERT_EQ(got.size(), 1u);
@@ -257,7 +257,7 @@ TEST(RobustReceiverTest, ExactDecoderCompletingLateIsStillPaired) {
   std::vector<float> audio = messageAudio(PlanKind::NonAudible, rate, "late12345", start, 40000);
   const double power = meanPower(messageAudio(PlanKind::NonAudible, rate, "late12345", 0, 0));
   std::array<RobustBand, maxRobustBands> bands{};
-  ASSERT_EQ(robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, bands), 1);
+  ASSERT_EQ(robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, CustomPlan{}, bands), 1);
   const int32_t slot = slotTiming(rate).length;
   const float amplitude = static_cast<float>(std::sqrt(power));
   for (int32_t j = 18; j < 20; ++j) {
