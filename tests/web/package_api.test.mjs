@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -300,6 +300,99 @@ test('the decoder refuses bad arguments, and everything once closed', () => {
   }
   assert.throws(() => decode('audio'), TypeError, 'decode() checks its samples as feed() does');
 });
+
+// ---- The same receiving as the native library ----------------------------------------------------
+
+// Uniform noise of the given peak amplitude, the same for every run (xorshift32).
+function noise(length, amplitude, seed) {
+  const out = new Float32Array(length);
+  let x = seed;
+  for (let i = 0; i < length; i++) {
+    x = (x ^ (x << 13)) >>> 0;
+    x = (x ^ (x >>> 17)) >>> 0;
+    x = (x ^ (x << 5)) >>> 0;
+    out[i] = amplitude * (x / 2 ** 31 - 1);
+  }
+  return out;
+}
+
+// A sender whose clock runs fast by speed: the samples read speed apart, linearly interpolated.
+function offSpeed(samples, speed) {
+  const out = new Float32Array(Math.floor(samples.length / speed));
+  for (let i = 0; i < out.length; i++) {
+    const k = Math.floor(i * speed);
+    const f = i * speed - k;
+    out[i] = samples[k] * (1 - f) + (samples[k + 1] ?? 0) * f;
+  }
+  return out;
+}
+
+// Two messages in loud noise: at 44100 Hz the second 0.4 % fast, the robust receiver correcting
+// slots of both and the exact decoder reading both wrong; at 48000 Hz on two bands at once.
+const PARITY_CASES = [
+  { mode: 'audible', rate: 44100, noise: 6, speed: 1.004, messages: [['hello1234', 'audible'], ['0v9a8b7c6', 'audible']] },
+  { mode: 'all', rate: 48000, noise: 3, speed: 1, messages: [['n0naud1b1', 'nonaudible'], ['c0mpre551', 'compression']] },
+];
+
+function parityAudio({ rate, noise: amplitude, speed, messages }) {
+  const [first, second] = messages.map(([text, band]) => encode(text, { mode: band, sampleRate: rate }));
+  const audio = concat(silence(0.4, rate), first, silence(0.5, rate), offSpeed(second, speed), silence(0.3, rate));
+  const hiss = noise(audio.length, amplitude, 12345);
+  return audio.map((x, i) => x + hiss[i]);
+}
+
+function nativeMessages(audio, rate, mode, robust) {
+  const dir = mkdtempSync(join(tmpdir(), 'zoravel-stream-'));
+  try {
+    const path = join(dir, 'audio.f32');
+    writeFileSync(path, new Uint8Array(audio.buffer, audio.byteOffset, audio.byteLength));
+    const modeNumber = { audible: '2', all: '5' }[mode];
+    const lines = execFileSync(env('ZORAVEL_STREAM_MESSAGES_WRITER'), [path, String(rate), modeNumber, robust ? '1' : '0', '2048'], {
+      encoding: 'utf8',
+    });
+    return lines.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const BAND_CODES = ['audible', 'nonaudible', 'compression', 'custom'];
+const SOURCE_CODES = { '-1': null, 0: 'robust', 1: 'both', 2: 'exact' };
+const figure = (value) => (typeof value === 'string' ? Number(value) : value);
+
+for (const c of PARITY_CASES) {
+  for (const robust of [true, false]) {
+    test(`the ${robust ? 'robust' : 'exact'} decoder hears noisy ${c.mode} audio at ${c.rate} Hz as the native stream does`, () => {
+      const audio = parityAudio(c);
+      const native = nativeMessages(audio, c.rate, c.mode, robust);
+      const web = decode(audio, { mode: c.mode, sampleRate: c.rate, robust });
+      assert.equal(web.length, native.length, JSON.stringify({ web, native }));
+      assert.ok(native.length >= 2, 'both messages are reported');
+      web.forEach((m, i) => {
+        const n = native[i];
+        const what = `message ${i} (${n.text})`;
+        assert.deepEqual(
+          [m.text, m.checksumOk, m.strictOk, m.corrected, m.codedSymbols, m.band, m.source, m.startSample],
+          [n.text, n.checksum === 1, n.strict === -1 ? null : n.strict === 1, n.corrected, n.coded, BAND_CODES[n.band],
+            SOURCE_CODES[n.source], n.start],
+          what,
+        );
+        for (const [name, value] of [['confidence', n.confidence], ['marginDb', n.margin], ['levelDb', n.level],
+          ['unchangedShare', n.unchanged], ['speed', n.speed]]) {
+          const expected = figure(value);
+          const close = Number.isNaN(expected) ? Number.isNaN(m[name]) : Math.abs(m[name] - expected) <= 1e-5 * Math.max(1, Math.abs(expected));
+          assert.ok(close, `${what} ${name}: ${m[name]}, native ${expected}`);
+        }
+      });
+      // What this case is for: the receivers are told apart, and by something.
+      const texts = c.messages.map(([text]) => text);
+      if (robust) assert.deepEqual(web.map((m) => [m.text, m.valid]), texts.map((t) => [t, true]));
+      if (robust && c.rate === 44100) assert.ok(web.every((m) => m.corrected > 0), 'the robust receiver corrected slots');
+      if (!robust && c.rate === 44100) assert.ok(web.every((m) => !m.valid), 'the exact decoder fails in this noise');
+      if (c.rate === 48000) assert.deepEqual(web.map((m) => m.band), c.messages.map(([, band]) => band));
+    });
+  }
+}
 
 // ---- Spectrum -----------------------------------------------------------------------------------
 
