@@ -1,24 +1,28 @@
 #include "plan/ProcessWideValues.h"
 
+#include <atomic>
+
 namespace ZORAVEL {
 
-float customBaseFrequency = 12000.0f;
-int32_t customSpacing = 1;
-int32_t customUnitBins = 3;
-float audibleHopStep = 258.3984375f;
-float nonAudibleUnit = 86.1328125f;
-float compressionUnit = 64.599609375f;
-float customUnit = 64.599609375f;
-float synthVolume = 0.0f;
+namespace {
 
-void updateTonePlan(int32_t fftSize) {
-  const float c = static_cast<float>(fftSize) / 44100.0f;
-  audibleHopStep = 12.0f / c;
-  nonAudibleUnit = 4.0f / c;
-  compressionUnit = 3.0f / c;
-  // Wrapping arithmetic: a spacing near INT32_MAX must not be undefined behaviour.
-  customUnitBins = static_cast<int32_t>(static_cast<uint32_t>(customSpacing) + 2u);
-  customUnit = static_cast<float>(customUnitBins) / c;
+std::atomic<CustomPlan> customPlan{CustomPlan{}};
+std::atomic<float> synthVolume{0.0f};
+
+static_assert(std::atomic<CustomPlan>::is_always_lock_free, "the custom plan needs no lock");
+static_assert(std::atomic<float>::is_always_lock_free, "the melody gain needs no lock");
+
+}  // namespace
+
+// Relaxed order: each value stands alone and orders nothing else.
+CustomPlan sharedCustomPlan() { return customPlan.load(std::memory_order_relaxed); }
+
+void setSharedCustomPlan(const CustomPlan &plan) {
+  customPlan.store(plan, std::memory_order_relaxed);
 }
+
+float sharedSynthVolume() { return synthVolume.load(std::memory_order_relaxed); }
+
+void setSharedSynthVolume(float value) { synthVolume.store(value, std::memory_order_relaxed); }
 
 }  // namespace ZORAVEL

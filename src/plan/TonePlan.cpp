@@ -1,7 +1,6 @@
 #include "plan/TonePlan.h"
 
 #include "plan/Alphabet.h"
-#include "plan/ProcessWideValues.h"
 
 namespace ZORAVEL {
 
@@ -68,16 +67,6 @@ TonePlan tonePlan(PlanKind kind, float sampleRate, int32_t fftSize, const Custom
                 unitBins, custom.customBaseFrequency);
 }
 
-TonePlan tonePlan(PlanKind kind, float sampleRate, int32_t fftSize) {
-  const float units[] = {audibleHopStep, nonAudibleUnit, compressionUnit, customUnit};
-  return planOf(kind, sampleRate / static_cast<float>(fftSize), units[static_cast<int32_t>(kind)],
-                nominalReceiverHopBins(kind), customBaseFrequency);
-}
-
-int32_t nominalReceiverHopBins(PlanKind kind) {
-  return kind == PlanKind::Custom ? customUnitBins : referenceHopBins(kind, 0);
-}
-
 float toneAmplitude(PlanKind kind, int32_t k) {
   if (kind == PlanKind::Audible) return 1.0f;
   return static_cast<float>(k) * 0.15f / 8.0f + 0.85f;
@@ -91,15 +80,9 @@ float topToneFrequency(const TonePlan &plan) {
   return toneFrequency(plan, toneCount - 1) + 2.0f * plan.hopStep;
 }
 
-float toneFrequency(PlanKind kind, int32_t k, float sampleRate, int32_t fftSize) {
-  return toneFrequency(tonePlan(kind, sampleRate, fftSize), k);
-}
-
-std::array<float, 2> tonePairFrequencies(PlanKind kind, int32_t symbol, float sampleRate,
-                                         int32_t fftSize) {
+std::array<float, 2> tonePairFrequencies(const TonePlan &plan, int32_t symbol) {
   const TonePair pair = symbolToTonePair(symbol);
-  return {toneFrequency(kind, pair.low, sampleRate, fftSize),
-          toneFrequency(kind, pair.high, sampleRate, fftSize)};
+  return {toneFrequency(plan, pair.low), toneFrequency(plan, pair.high)};
 }
 
 std::array<float, 2> tonePairAmplitudes(PlanKind kind, int32_t symbol) {

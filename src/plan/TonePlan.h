@@ -37,14 +37,6 @@ struct TonePlan {
 // 3300, 17800 and 14000 Hz, or the custom base. custom is read for the custom plan only.
 TonePlan tonePlan(PlanKind kind, float sampleRate, int32_t fftSize, const CustomPlan &custom);
 
-// The plan with the units and custom base of the values every construction recomputes for the
-// process (the older way, on its way out).
-TonePlan tonePlan(PlanKind kind, float sampleRate, int32_t fftSize);
-
-// The receiver's hop step of a plan at 44100 Hz and elsewhere, in bins of its own analysis: 12, 4,
-// 3 or customUnitBins.
-int32_t nominalReceiverHopBins(PlanKind kind);
-
 // Transmitter weight of tone k: 1.0 in the audible plan, k x 0.15 / 8 + 0.85 in the others.
 float toneAmplitude(PlanKind kind, int32_t k);
 
@@ -53,11 +45,8 @@ float toneFrequency(const TonePlan &plan, int32_t k);
 // Tone 8 at hop index 2: the highest frequency the plan sends, its upper band edge.
 float topToneFrequency(const TonePlan &plan);
 
-float toneFrequency(PlanKind kind, int32_t k, float sampleRate, int32_t fftSize);
-
-// Low tone then high tone of the symbol's pair.
-std::array<float, 2> tonePairFrequencies(PlanKind kind, int32_t symbol, float sampleRate,
-                                         int32_t fftSize);
+// Low tone then high tone of the symbol's pair, without hop.
+std::array<float, 2> tonePairFrequencies(const TonePlan &plan, int32_t symbol);
 std::array<float, 2> tonePairAmplitudes(PlanKind kind, int32_t symbol);
 
 // Hop index of frame position j: 0 for the two start markers, else (j - 1) mod 3.

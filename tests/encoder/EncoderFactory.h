@@ -1,5 +1,5 @@
-// Test helpers: the encoder of a plan by its class, and the process-wide values restored after
-// every test that changes them.
+// Test helpers: the encoder of a plan by its class, and the process-wide melody gain restored
+// after every test that changes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 namespace ZORAVEL {
 
 inline std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sampleRate,
-                                                     int32_t bufferSize, int32_t fftSize) {
+                                                     int32_t bufferSize, int32_t fftSize,
+                                                     const CustomPlan &custom = CustomPlan{}) {
   switch (kind) {
     case PlanKind::Audible:
       return std::make_unique<EncoderAudibleMultiTone>(sampleRate, bufferSize, fftSize);
@@ -24,7 +25,7 @@ inline std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sample
     case PlanKind::Compression:
       return std::make_unique<EncoderCompressionMultiTone>(sampleRate, bufferSize, fftSize);
     case PlanKind::Custom:
-      return std::make_unique<EncoderCustomMultiTone>(sampleRate, bufferSize, fftSize);
+      return std::make_unique<EncoderCustomMultiTone>(sampleRate, bufferSize, fftSize, custom);
   }
   return nullptr;
 }
@@ -34,12 +35,7 @@ constexpr PlanKind allPlanKinds[] = {PlanKind::Audible, PlanKind::NonAudible, Pl
 
 class ProcessWideValuesGuard : public ::testing::Test {
  protected:
-  void TearDown() override {
-    customBaseFrequency = 12000.0f;
-    customSpacing = 1;
-    synthVolume = 0.0f;
-    updateTonePlan(2048);
-  }
+  void TearDown() override { setSharedSynthVolume(0.0f); }
 };
 
 }  // namespace ZORAVEL
