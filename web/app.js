@@ -8,7 +8,7 @@ import { encodeWav, decodeWav, mixToMono, WavFormatError } from './WavFile.js';
 import { toneGrid, displayRange } from './ToneGrid.js';
 import { Spectrogram } from './Spectrogram.js';
 
-// Where the browser's own rate is not one of these, the page asks for the second.
+// Where the browser's own rate is not one of these, the page asks for the last (48000 Hz).
 const ON_AIR_RATES = SAMPLE_RATES;
 const FALLBACK_RATE = SAMPLE_RATES[SAMPLE_RATES.length - 1];
 // Silence around a sent message, seconds: players fade in and out.
@@ -170,7 +170,6 @@ function receiverName(robust) {
 async function acquireReceiver(user) {
   const context = await runningContext();
   if (!receiver) {
-    const live = newReceiver(context.sampleRate);
     const node = new AudioWorkletNode(context, 'zoravel-capture', {
       numberOfInputs: 1,
       numberOfOutputs: 1,
@@ -183,6 +182,7 @@ async function acquireReceiver(user) {
     const mute = context.createGain();
     mute.gain.value = 0;
     node.connect(mute).connect(context.destination);
+    const live = newReceiver(context.sampleRate);
     receiver = { ...live, node, mute, users: new Map() };
     node.port.onmessage = (message) => receiveBlock(message.data);
     showGrid(live.mode, context.sampleRate);
