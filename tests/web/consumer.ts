@@ -31,7 +31,7 @@ for (const m of heard) {
   const text: string = m.text;
   const strict: boolean | null = m.strictOk;
   const band: Band | null = m.band;
-  const figures: number[] = [m.confidence, m.marginDb, m.levelDb, m.corrected, m.codedSymbols, m.speed, m.startSample];
+  const figures: number[] = [m.confidence, m.marginDb, m.levelDb, m.corrected, m.codedSymbols, m.speed, m.startSample, m.startSeconds];
   const receiver: 'robust' | 'exact' = m.receiver;
   console.log(text, strict, band, figures, receiver, m.source, m.valid && m.checksumOk, m.unchangedShare);
   // @ts-expect-error: the exact decoder gives no strict verdict, so it may be null

@@ -197,6 +197,7 @@ for (const c of RECEIVE_CASES) {
       // Where its first slot begins, in the audio fed: within a tenth of a slot of the truth.
       const slot = c.rate * SLOT_SECONDS;
       assert.ok(Math.abs(m.startSample - lead) <= 0.1 * slot, `start ${m.startSample}, sent at ${lead}`);
+      assert.equal(m.startSeconds, m.startSample / c.rate);
     } finally {
       decoder.close();
     }

@@ -95,6 +95,8 @@ export interface Message {
   readonly band: Band | null;
   /** The sample, counted in all the audio fed to the decoder, where its first slot begins. */
   readonly startSample: number;
+  /** The same in seconds (startSample / sampleRate). */
+  readonly startSeconds: number;
 }
 
 /** The letters a message may hold, "0" to "9" and "a" to "v" (upper case is accepted too). */

@@ -93,7 +93,8 @@ export class Decoder {
   #collect(wasm, messages) {
     const text = sharedBuffers(wasm).text;
     const stream = this.#stream.pointer;
-    for (let message; (message = nextMessage(wasm, stream, text)); ) messages.push(message);
+    const rate = this.sampleRate;
+    for (let message; (message = nextMessage(wasm, stream, text, rate)); ) messages.push(message);
   }
 }
 

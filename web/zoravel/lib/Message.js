@@ -9,14 +9,15 @@ const ROBUST_RECEIVER = 1;
 
 /**
  * Makes the stream's oldest waiting message current and returns its record (frozen), or null
- * when none waits. textPointer: TEXT_BYTES of the library's heap.
+ * when none waits. textPointer: TEXT_BYTES of the library's heap; sampleRate: the stream's, Hz.
  */
-export function nextMessage(wasm, stream, textPointer) {
+export function nextMessage(wasm, stream, textPointer, sampleRate) {
   if (wasm._ZORAVEL_StreamGetMessage(textPointer, stream) === NONE_WAITING) return null;
   const robust = wasm._ZORAVEL_StreamGetReceiver(stream) === ROBUST_RECEIVER;
   const checksumOk = wasm._ZORAVEL_StreamGetChecksumValid(stream) === 1;
   const strict = wasm._ZORAVEL_StreamGetStrictValid(stream);
   const strictOk = robust ? strict === 1 : null;
+  const startSample = Number(wasm._ZORAVEL_StreamGetStartSample(stream));
   return Object.freeze({
     text: readAscii(wasm, textPointer, TEXT_BYTES),
     valid: robust ? strictOk : checksumOk,
@@ -32,6 +33,7 @@ export function nextMessage(wasm, stream, textPointer) {
     unchangedShare: wasm._ZORAVEL_StreamGetUnchangedShare(stream),
     speed: wasm._ZORAVEL_StreamGetSpeed(stream),
     band: bandName(wasm._ZORAVEL_StreamGetBand(stream)),
-    startSample: Number(wasm._ZORAVEL_StreamGetStartSample(stream)),
+    startSample,
+    startSeconds: startSample / sampleRate,
   });
 }
