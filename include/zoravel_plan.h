@@ -56,8 +56,8 @@ extern "C" {
  * ZORAVEL_SetCustomBaseFreq takes them; the other bands ignore them. Returns ZORAVEL_PLAN_OK, or
  * one of the negative results above for a plan that cannot be carried, and then writes nothing
  * (out may be NULL to check a plan only).
- * At 44100 Hz the audible band runs from 3294.58 to 9840.67 Hz; the non-audible and compression
- * bands fit below half the rate at 44100 and 48000 Hz only. */
+ * At 44100 Hz the audible band runs from 3294.58 to 9840.67 Hz; at 22050 Hz and below, the
+ * non-audible and compression bands lie above half the rate and are refused. */
 ZORAVEL_API int ZORAVEL_GetTonePlan(int bandCode, float sampleRate, float customBaseFrequency,
                                     int customSpacing, float *out);
 

@@ -7,8 +7,9 @@
 
 namespace ZORAVEL {
 
-std::unique_ptr<Encoder> makeEncoderForPlan(PlanKind kind, float sampleRate, int32_t bufferSize,
-                                            int32_t fftSize, const CustomPlan &custom) {
+std::unique_ptr<MultiToneEncoder> makeEncoderForPlan(PlanKind kind, float sampleRate,
+                                                     int32_t bufferSize, int32_t fftSize,
+                                                     const CustomPlan &custom) {
   switch (kind) {
     case PlanKind::Audible:
       return std::make_unique<EncoderAudibleMultiTone>(sampleRate, bufferSize, fftSize);

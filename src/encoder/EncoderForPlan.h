@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "encoder/Encoder.h"
+#include "encoder/MultiToneEncoder.h"
 #include "plan/CustomPlan.h"
 #include "plan/TonePlan.h"
 
 namespace ZORAVEL {
 
 // custom is read by the custom plan only. A failed allocation propagates.
-std::unique_ptr<Encoder> makeEncoderForPlan(PlanKind kind, float sampleRate, int32_t bufferSize,
-                                            int32_t fftSize, const CustomPlan &custom);
+std::unique_ptr<MultiToneEncoder> makeEncoderForPlan(PlanKind kind, float sampleRate,
+                                                     int32_t bufferSize, int32_t fftSize,
+                                                     const CustomPlan &custom);
 
 }  // namespace ZORAVEL

@@ -73,7 +73,9 @@ TEST(PlanCalls, WorkedPlans) {
   }
 }
 
-TEST(PlanCalls, PlansThatCannotBeCarriedAreRefusedAndNothingIsWritten) {
+// Plans that cannot be carried are refused with their reason and nothing is written; plans at the
+// limits are carried, every tone above 0 Hz and below half the rate.
+TEST(PlanCalls, PlansAreCarriedOrRefusedWithTheirReason) {
   struct Case {
     const char *what;
     int band;
@@ -97,9 +99,13 @@ TEST(PlanCalls, PlansThatCannotBeCarriedAreRefusedAndNothingIsWritten) {
       {"spacing INT_MIN", ZORAVEL_BAND_CUSTOM, 44100, 12000, INT_MIN, ZORAVEL_PLAN_TOO_NARROW},
       // 3 x 172 Hz is a bin of 375 Hz, the hop step of 172 Hz less than half of one.
       {"hop under a bin at 96000", ZORAVEL_BAND_CUSTOM, 96000, 12000, -1, ZORAVEL_PLAN_TOO_NARROW},
+      {"spacing -1: tones 3 bins apart, hop 1 bin", ZORAVEL_BAND_CUSTOM, 44100, 12000, -1,
+       ZORAVEL_PLAN_OK},
+      {"spacing -1 at 48000", ZORAVEL_BAND_CUSTOM, 48000, 12000, -1, ZORAVEL_PLAN_OK},
       {"base 0", ZORAVEL_BAND_CUSTOM, 44100, 0, 1, ZORAVEL_PLAN_TOO_LOW},
       {"base 10 Hz, under half a bin", ZORAVEL_BAND_CUSTOM, 44100, 10, 1, ZORAVEL_PLAN_TOO_LOW},
       {"negative base", ZORAVEL_BAND_CUSTOM, 44100, -500, 1, ZORAVEL_PLAN_TOO_LOW},
+      {"tone 0 one bin above 0 Hz", ZORAVEL_BAND_CUSTOM, 44100, 11, 1, ZORAVEL_PLAN_OK},
       {"base 21000", ZORAVEL_BAND_CUSTOM, 44100, 21000, 1, ZORAVEL_PLAN_TOO_HIGH},
       {"base 1e30", ZORAVEL_BAND_CUSTOM, 44100, 1e30f, 1, ZORAVEL_PLAN_TOO_HIGH},
       {"spacing INT_MAX", ZORAVEL_BAND_CUSTOM, 44100, 12000, INT_MAX, ZORAVEL_PLAN_TOO_HIGH},
@@ -109,46 +115,30 @@ TEST(PlanCalls, PlansThatCannotBeCarriedAreRefusedAndNothingIsWritten) {
       // Tone 8 at hop index 2 is 78 bins above tone 0: 946 + 78 bins is exactly 22050 Hz.
       {"top tone at half the rate", ZORAVEL_BAND_CUSTOM, 44100, 946 * kBin44100, 1,
        ZORAVEL_PLAN_TOO_HIGH},
+      {"top tone a bin under half the rate", ZORAVEL_BAND_CUSTOM, 44100, 945 * kBin44100, 1,
+       ZORAVEL_PLAN_OK},
       {"non-audible at 22050", ZORAVEL_BAND_NONAUDIBLE, 22050, 12000, 1, ZORAVEL_PLAN_TOO_HIGH},
       {"compression at 22050", ZORAVEL_BAND_COMPRESSION, 22050, 12000, 1, ZORAVEL_PLAN_TOO_HIGH},
+      {"audible at 22050", ZORAVEL_BAND_AUDIBLE, 22050, 12000, 1, ZORAVEL_PLAN_OK},
       {"audible at 11050", ZORAVEL_BAND_AUDIBLE, 11050, 12000, 1, ZORAVEL_PLAN_TOO_HIGH},
       {"audible at 8000", ZORAVEL_BAND_AUDIBLE, 8000, 12000, 1, ZORAVEL_PLAN_TOO_HIGH},
+      {"custom values ignored by another band", ZORAVEL_BAND_AUDIBLE, 44100, NAN, INT_MIN,
+       ZORAVEL_PLAN_OK},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     float out[ZORAVEL_PLAN_VALUES + 1];
     for (float &v : out) v = -7.0f;
     EXPECT_EQ(ZORAVEL_GetTonePlan(c.band, c.rate, c.customBase, c.customSpacing, out), c.result);
-    for (float v : out) EXPECT_EQ(v, -7.0f);
     EXPECT_EQ(ZORAVEL_GetTonePlan(c.band, c.rate, c.customBase, c.customSpacing, nullptr),
               c.result);
-  }
-}
-
-TEST(PlanCalls, PlansAtTheLimitsAreCarried) {
-  struct Case {
-    const char *what;
-    int band;
-    float rate;
-    float customBase;
-    int customSpacing;
-  };
-  const Case cases[] = {
-      {"top tone a bin under half the rate", ZORAVEL_BAND_CUSTOM, 44100, 945 * kBin44100, 1},
-      {"spacing -1: tones 3 bins apart, hop 1 bin", ZORAVEL_BAND_CUSTOM, 44100, 12000, -1},
-      {"spacing -1 at 48000", ZORAVEL_BAND_CUSTOM, 48000, 12000, -1},
-      {"tone 0 one bin above 0 Hz", ZORAVEL_BAND_CUSTOM, 44100, 11, 1},
-      {"audible at 22050", ZORAVEL_BAND_AUDIBLE, 22050, 12000, 1},
-      {"custom values ignored by another band", ZORAVEL_BAND_AUDIBLE, 44100, NAN, INT_MIN},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    const Plan p = planOf(c.band, c.rate, c.customBase, c.customSpacing);
-    ASSERT_EQ(p.result, ZORAVEL_PLAN_OK);
-    EXPECT_GT(p.v[ZORAVEL_PLAN_LOW], 0.0f);
-    EXPECT_LT(p.v[ZORAVEL_PLAN_HIGH], 0.5f * c.rate);
-    EXPECT_EQ(ZORAVEL_GetTonePlan(c.band, c.rate, c.customBase, c.customSpacing, nullptr),
-              ZORAVEL_PLAN_OK);
+    EXPECT_EQ(out[ZORAVEL_PLAN_VALUES], -7.0f);
+    if (c.result == ZORAVEL_PLAN_OK) {
+      EXPECT_GT(out[ZORAVEL_PLAN_LOW], 0.0f);
+      EXPECT_LT(out[ZORAVEL_PLAN_HIGH], 0.5f * c.rate);
+    } else {
+      for (float v : out) EXPECT_EQ(v, -7.0f);
+    }
   }
 }
 

@@ -9,10 +9,7 @@
 #include "decoder/DecoderCompressionMultiTone.h"
 #include "decoder/DecoderCustomMultiTone.h"
 #include "decoder/DecoderNonAudibleMultiTone.h"
-#include "encoder/EncoderAudibleMultiTone.h"
-#include "encoder/EncoderCompressionMultiTone.h"
-#include "encoder/EncoderCustomMultiTone.h"
-#include "encoder/EncoderNonAudibleMultiTone.h"
+#include "encoder/EncoderForPlan.h"
 #include "plan/Alphabet.h"
 
 namespace ZORAVEL {
@@ -27,18 +24,7 @@ int32_t fftSizeFor(float sampleRate) {
 
 std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sampleRate,
                                               const CustomPlan &custom) {
-  const int32_t fft = fftSizeFor(sampleRate);
-  switch (kind) {
-    case PlanKind::Audible:
-      return std::make_unique<EncoderAudibleMultiTone>(sampleRate, 1024, fft);
-    case PlanKind::NonAudible:
-      return std::make_unique<EncoderNonAudibleMultiTone>(sampleRate, 1024, fft);
-    case PlanKind::Compression:
-      return std::make_unique<EncoderCompressionMultiTone>(sampleRate, 1024, fft);
-    case PlanKind::Custom:
-      return std::make_unique<EncoderCustomMultiTone>(sampleRate, 1024, fft, custom);
-  }
-  return nullptr;
+  return makeEncoderForPlan(kind, sampleRate, 1024, fftSizeFor(sampleRate), custom);
 }
 
 std::unique_ptr<Decoder> makeDecoder(PlanKind kind, float sampleRate, bool allPlans,

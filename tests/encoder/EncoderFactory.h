@@ -1,4 +1,4 @@
-// Test helpers: the encoder of a plan by its class, and the process-wide melody gain restored
+// Test helpers: the encoder of a plan, and the process-wide melody gain restored
 // after every test that changes it.
 #pragma once
 
@@ -6,10 +6,7 @@
 
 #include <memory>
 
-#include "encoder/EncoderAudibleMultiTone.h"
-#include "encoder/EncoderCompressionMultiTone.h"
-#include "encoder/EncoderCustomMultiTone.h"
-#include "encoder/EncoderNonAudibleMultiTone.h"
+#include "encoder/EncoderForPlan.h"
 #include "plan/ProcessWideValues.h"
 
 namespace ZORAVEL {
@@ -17,17 +14,7 @@ namespace ZORAVEL {
 inline std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sampleRate,
                                                      int32_t bufferSize, int32_t fftSize,
                                                      const CustomPlan &custom = CustomPlan{}) {
-  switch (kind) {
-    case PlanKind::Audible:
-      return std::make_unique<EncoderAudibleMultiTone>(sampleRate, bufferSize, fftSize);
-    case PlanKind::NonAudible:
-      return std::make_unique<EncoderNonAudibleMultiTone>(sampleRate, bufferSize, fftSize);
-    case PlanKind::Compression:
-      return std::make_unique<EncoderCompressionMultiTone>(sampleRate, bufferSize, fftSize);
-    case PlanKind::Custom:
-      return std::make_unique<EncoderCustomMultiTone>(sampleRate, bufferSize, fftSize, custom);
-  }
-  return nullptr;
+  return makeEncoderForPlan(kind, sampleRate, bufferSize, fftSize, custom);
 }
 
 constexpr PlanKind allPlanKinds[] = {PlanKind::Audible, PlanKind::NonAudible, PlanKind::Compression,

@@ -17,6 +17,24 @@ TEST(TonePlanTest, TheProcessStartsWithTheLoadValues) {
   EXPECT_EQ(sharedSynthVolume(), 0.0f);
 }
 
+// The shared custom plan gives back exactly the pair stored, whatever its values.
+TEST(TonePlanTest, TheSharedCustomPlanKeepsEveryPair) {
+  const CustomPlan pairs[] = {
+      {15000.0f, 2}, {-0.0f, INT32_MIN}, {INFINITY, INT32_MAX}, {1e-40f, -1}};
+  for (const CustomPlan &pair : pairs) {
+    setSharedCustomPlan(pair);
+    const CustomPlan got = sharedCustomPlan();
+    EXPECT_EQ(std::signbit(got.customBaseFrequency), std::signbit(pair.customBaseFrequency));
+    EXPECT_EQ(got.customBaseFrequency, pair.customBaseFrequency);
+    EXPECT_EQ(got.customSpacing, pair.customSpacing);
+  }
+  setSharedCustomPlan(CustomPlan{NAN, 7});
+  EXPECT_TRUE(std::isnan(sharedCustomPlan().customBaseFrequency));
+  setSharedCustomPlan(CustomPlan{});
+  EXPECT_EQ(sharedCustomPlan().customBaseFrequency, 12000.0f);
+  EXPECT_EQ(sharedCustomPlan().customSpacing, 1);
+}
+
 // Worked plans at 44100 Hz and 48000 Hz, fftSize 2048: base, spacing and hop step in Hz.
 TEST(TonePlanTest, WorkedPlans) {
   struct Case {
