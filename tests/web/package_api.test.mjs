@@ -280,7 +280,8 @@ const FEED_ERRORS = [
   { samples: new Int16Array(4), says: /not an Int16Array \(integer PCM must first be scaled/ },
   { samples: [0, 0.5, '1'], says: /element 2 is "1"/ },
   { samples: 'audio', says: /not "audio"/ },
-  { samples: undefined, says: /not undefined/ },
+  { samples: undefined, says: /array of numbers, not undefined$/ },
+  { samples: () => 0, says: /not a function$/ },
   { samples: new ArrayBuffer(16), says: /not an ArrayBuffer/ },
 ];
 
