@@ -138,6 +138,17 @@ const ENCODE_ERRORS = [
   { args: ['hello1234', { mode: 'custom', customBaseFrequency: Infinity }], type: RangeError, says: /finite number of Hz above 0/ },
   { args: ['hello1234', { mode: 'custom', customSpacing: 1.5 }], type: RangeError, says: /32-bit integer, got 1.5/ },
   { args: ['hello1234', { mode: 'custom', customSpacing: 2 ** 31 }], type: RangeError, says: /32-bit integer/ },
+  // A plan no receiver could hear: the plan call says why.
+  {
+    args: ['hello1234', { mode: 'custom', customBaseFrequency: 22000, customSpacing: 3 }],
+    type: RangeError,
+    says: /custom plan \(22000 Hz, spacing 3\) cannot be carried at 44100 Hz: the upper band edge at or above half/,
+  },
+  {
+    args: ['hello1234', { mode: 'custom', customBaseFrequency: 5, sampleRate: 48000 }],
+    type: RangeError,
+    says: /cannot be carried at 48000 Hz: tone 0 below one analysis bin/,
+  },
 ];
 
 test('encode() refuses bad arguments with a TypeError or RangeError that names them', () => {
@@ -274,6 +285,7 @@ const DECODER_ERRORS = [
   { options: { sampleRate: 44100.5 }, type: RangeError, says: /unsupported sampleRate 44100.5 Hz/ },
   { options: { rate: 44100 }, type: TypeError, says: /new Decoder\(\) has no option "rate"/ },
   { options: { customBaseFrequency: 15000 }, type: TypeError, says: /mode "custom" only/ },
+  { options: { mode: 'custom', customBaseFrequency: 23000 }, type: RangeError, says: /cannot be carried at 44100 Hz/ },
   { options: [], type: TypeError, says: /must be an object, not an array/ },
 ];
 const FEED_ERRORS = [
