@@ -4,24 +4,20 @@
 #include <stdexcept>
 
 #include "MessageReceiver.h"
-#include "ProgressBar.h"
 #include "RobustMessageReceiver.h"
 
 namespace ZORAVEL {
 
 ReceptionResult AudioReception::run(AudioSource &source, int mode, const CustomPlan &custom,
                                     const std::function<void(const ReceivedMessage &)> &onMessage,
-                                    Spectrogram *spectrogram, ReceiverKind kind) {
+                                    Spectrogram *spectrogram, ReceiverKind kind,
+                                    const std::function<void(long long)> &onProgress) {
   if (kind == ReceiverKind::kRobust && spectrogram != nullptr) {
     throw std::invalid_argument("the robust receiver gives no spectrogram");
   }
   ReceptionResult result;
   result.sampleRate = source.sampleRate();
-  const long long length = source.lengthFrames();
-  ProgressBar bar(source.description(), length,
-                  length > 0 ? static_cast<double>(length) / source.sampleRate() : 0.0);
   const StreamReceiver::MessageHandler collect = [&](const ReceivedMessage &message) {
-    bar.clear();  // the message line must not land inside the bar
     result.messages.push_back(message);
     if (onMessage) onMessage(message);
   };
@@ -42,11 +38,10 @@ ReceptionResult AudioReception::run(AudioSource &source, int mode, const CustomP
   long n;
   while ((n = source.read(block.data(), kBlock)) > 0) {
     receiver->feed(block.data(), n);
-    bar.update(receiver->samplesFed());
+    if (onProgress) onProgress(receiver->samplesFed());
   }
   result.samples = receiver->samplesFed();
   receiver->finish();
-  bar.clear();
   if (spectrogram != nullptr) spectrogram->setLengthSamples(result.samples);
   return result;
 }

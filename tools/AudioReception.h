@@ -29,12 +29,14 @@ class AudioReception {
  public:
   static constexpr long kBlock = 1024;  // samples read per round (about 21 ms)
 
-  // Decodes source (whose rate must be 44100 or 48000 Hz) to its end. onMessage sees each message
-  // as soon as it is complete; spectrogram, when given, receives the exact decoder's spectra
-  // (the robust receiver has none to give: std::invalid_argument).
+  // Decodes source (whose rate must be 44100 or 48000 Hz) to its end, block by block as it comes.
+  // onMessage sees each message as soon as it is complete; spectrogram, when given, receives the
+  // exact decoder's spectra (the robust receiver has none to give: std::invalid_argument);
+  // onProgress, when given, the samples decoded so far after every block.
   static ReceptionResult run(AudioSource &source, int mode, const CustomPlan &custom,
                              const std::function<void(const ReceivedMessage &)> &onMessage,
-                             Spectrogram *spectrogram, ReceiverKind kind = ReceiverKind::kExact);
+                             Spectrogram *spectrogram, ReceiverKind kind = ReceiverKind::kExact,
+                             const std::function<void(long long)> &onProgress = {});
 };
 
 }  // namespace ZORAVEL

@@ -60,20 +60,32 @@ std::string MessageReport::textLine(const ReceivedMessage &message, const char *
 std::string MessageReport::jsonLine(const ReceivedMessage &message, const char *source,
                                     double sampleRate, const CustomPlan &custom) {
   JsonWriter json;
-  json.add("source", source).add("text", message.text).add("checksum_ok", message.checksumOk);
-  if (message.robust) json.add("strict_ok", message.strictOk);
+  // Every object has the same keys; what a receiver does not measure is null.
+  const char *none = nullptr;
+  json.add("source", source)
+      .add("receiver", message.robust ? "robust" : "exact")
+      .add("text", message.text)
+      .add("checksum_ok", message.checksumOk);
+  if (message.robust) {
+    json.add("strict_ok", message.strictOk);
+  } else {
+    json.add("strict_ok", none);
+  }
   json.add("confidence", message.confidence, 4)
       .add("corrected_share", message.correctedShare, 4)
       .add("level_db", message.levelDb, 2)
       .add("margin_db", message.marginDb, 2);
-  if (message.robust) json.add("speed", message.speed, 5);
+  if (message.robust) {
+    json.add("speed", message.speed, 5);
+  } else {
+    json.add("speed", none);
+  }
   json.add("band", ModeCatalog::bandName(message.bandCode));
   if (knownBand(message.bandCode)) {
     const BandPlan plan = TonePlanTable::plan(message.bandCode, sampleRate, custom);
     json.add("band_low_hz", plan.lowHz(), 1).add("band_high_hz", plan.highHz(), 1);
   } else {
-    json.add("band_low_hz", static_cast<const char *>(nullptr))
-        .add("band_high_hz", static_cast<const char *>(nullptr));
+    json.add("band_low_hz", none).add("band_high_hz", none);
   }
   json.add("start_s", message.startSeconds, 3)
       .add("duration_s", message.durationSeconds, 3)

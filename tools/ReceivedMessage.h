@@ -22,6 +22,9 @@ struct ReceivedMessage {
   bool strictOk = false;         // the checksum holds and the tone energies back the text clearly
   int correctedSlots = 0;        // of the 18 coded slots, those the code overruled
   float speed = 1.0f;            // received frequency / sent frequency
+
+  // The verdict to trust: the strict one of the robust receiver, the exact decoder's checksum.
+  bool passed() const { return robust ? strictOk : checksumOk; }
 };
 
 }  // namespace ZORAVEL

@@ -15,8 +15,9 @@ namespace ZORAVEL {
 
 int SpectrogramCommand::run(const SpectrogramOptions &options) {
   const ModeEntry &mode = ModeCatalog::byName(options.mode);
-  std::unique_ptr<AudioSource> source =
-      ResamplingSource::toSupportedRate(std::make_unique<FileAudioSource>(options.file));
+  options.raw.check();
+  std::unique_ptr<AudioSource> source = ResamplingSource::toSupportedRate(
+      std::make_unique<FileAudioSource>(options.file, options.raw));
   const double rate = source->sampleRate();
   if (mode.mode == ZORAVEL_MODE_CUSTOM) TonePlanTable::checkCustom(options.custom, rate);
 

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "RawFormat.h"
 #include "TonePlanTable.h"
 
 namespace ZORAVEL {
 
 struct SpectrogramOptions {
-  std::string file;
+  std::string file;  // "-" for standard input
+  RawFormat raw;
   std::string output;
   std::string mode = "all";
   CustomPlan custom;
