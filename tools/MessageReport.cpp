@@ -5,12 +5,9 @@
 
 #include "JsonWriter.h"
 #include "ModeCatalog.h"
-#include "RobustMessageReceiver.h"
 
 namespace ZORAVEL {
 namespace {
-
-constexpr int kMessageSymbols = 12;  // start markers, nine characters, check symbol
 
 bool knownBand(int bandCode) { return bandCode >= kBandAudible && bandCode <= kBandCustom; }
 
@@ -35,8 +32,8 @@ std::string MessageReport::textLine(const ReceivedMessage &message, const char *
                   "%s%s%s  checksum %s  strict %s  confidence %.2f  corrected %d/%d  margin %.1f dB"
                   "  speed %.4f  band %s  start %.3f s",
                   prefix, separator, message.text.c_str(), message.checksumOk ? "ok" : "FAILED",
-                  message.strictOk ? "ok" : "FAILED", message.confidence, message.correctedSlots,
-                  RobustMessageReceiver::kCodedSlots, message.marginDb, message.speed, band,
+                  message.strictOk ? "ok" : "FAILED", message.confidence, message.corrected,
+                  message.codedSymbols, message.marginDb, message.speed, band,
                   message.startSeconds);
     return line;
   }
@@ -46,14 +43,12 @@ std::string MessageReport::textLine(const ReceivedMessage &message, const char *
   } else {
     std::snprintf(level, sizeof level, "silent");
   }
-  const int corrected =
-      static_cast<int>(std::lround(message.correctedShare * static_cast<float>(kMessageSymbols)));
   std::snprintf(line, sizeof line,
                 "%s%s%s  checksum %s  confidence %.2f  corrected %d/%d  level %s  margin %.1f dB  "
                 "band %s  start %.3f s",
                 prefix, separator, message.text.c_str(), message.checksumOk ? "ok" : "FAILED",
-                message.confidence, corrected, kMessageSymbols, level, message.marginDb, band,
-                message.startSeconds);
+                message.confidence, message.corrected, message.codedSymbols, level,
+                message.marginDb, band, message.startSeconds);
   return line;
 }
 

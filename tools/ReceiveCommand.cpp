@@ -41,8 +41,12 @@ bool receiveFrom(AudioSource &source, const char *label, const ModeEntry &mode,
   }
   const double rate = source.sampleRate();
   int passed = 0, shown = 0, hidden = 0;
+  ReceptionSettings settings;
+  settings.mode = mode.mode;
+  settings.custom = options.custom;
+  settings.robust = !options.exact;
   AudioReception::run(
-      source, mode.mode, options.custom,
+      source, settings,
       [&](const ReceivedMessage &message) {
         if (message.passed()) ++passed;
         if (options.json) {
@@ -54,7 +58,7 @@ bool receiveFrom(AudioSource &source, const char *label, const ModeEntry &mode,
           ++hidden;
         }
       },
-      nullptr, options.exact ? ReceiverKind::kExact : ReceiverKind::kRobust, progress);
+      {}, progress);
   if (!options.json && shown == 0) {
     const std::string prefix = label != nullptr ? std::string(label) + ": " : "";
     if (hidden == 0) {

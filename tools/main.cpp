@@ -12,6 +12,7 @@
 #include "SendCommand.h"
 #include "SoundFormats.h"
 #include "SpectrogramCommand.h"
+#include "SpectrogramPainter.h"
 #include "SupportedRates.h"
 #include "zoravel.h"
 
@@ -160,17 +161,47 @@ int main(int argc, char **argv) {
 
   ZORAVEL::SpectrogramOptions picture;
   CLI::App *pictureCommand = app.add_subcommand(
-      "spectrogram", "Draw a file's spectrogram with the tone guides and decoded messages");
+      "spectrogram",
+      "Draw the spectrogram of audio with the tone plan and the messages found in it");
   pictureCommand->add_option("FILE", picture.file, "Audio file; - reads standard input")
       ->required();
   addRawOptions(*pictureCommand, picture.raw);
-  pictureCommand->add_option("-o,--output", picture.output, "PNG picture to write")->required();
+  pictureCommand
+      ->add_option("-o,--output", picture.output, "PNG picture to write; - writes standard output")
+      ->required();
   addPlanOptions(*pictureCommand, picture.mode, picture.custom, picture.mode);
+  pictureCommand->add_option("--start", picture.startSeconds, "Draw from this second on")
+      ->check(CLI::Range(0.0, 1e7))
+      ->default_val(picture.startSeconds);
+  pictureCommand
+      ->add_option("--duration", picture.durationSeconds,
+                   "Draw this many seconds (default: to the end)")
+      ->check(CLI::Range(0.001, 1e7));
+  pictureCommand
+      ->add_option("--width", picture.width,
+                   "Width of the picture in pixels (default: 400 per second of audio, at most "
+                   "4000)")
+      ->check(CLI::Range(
+          ZORAVEL::SpectrogramPainter::kLeft + ZORAVEL::SpectrogramPainter::kRight + 64, 30000));
+  pictureCommand->add_option("--height", picture.height, "Height of the picture in pixels")
+      ->check(CLI::Range(
+          ZORAVEL::SpectrogramPainter::kTop + ZORAVEL::SpectrogramPainter::kBottom + 64, 30000))
+      ->default_val(picture.height);
+  pictureCommand->add_flag("--exact", picture.exact,
+                           "Find messages with the exact decoder instead of the robust receiver");
+  pictureCommand->add_flag("--robust", picture.robust,
+                           "Find messages with the robust receiver (the default)");
+  pictureCommand->add_flag("--all", picture.all,
+                           "Mark the messages that failed their verdict too (in red)");
   pictureCommand->footer(
-      "The picture has one column per 512 samples and one row per analysis bin (1024 rows from "
-      "0 Hz at the bottom to half the sample rate at the top), below a 16-pixel strip that marks "
-      "each decoded message: green when its checksum held, red when not. Faint dashed lines mark "
-      "the nine tones of each band the mode listens on, at their three hop positions.\n");
+      "Time runs left to right in seconds from the beginning of the audio, frequency from 0 Hz at "
+      "the bottom to half the sample rate at the top, in kHz; colour is power in dB below the "
+      "loudest bin (scale on the right), from frames of 2048 samples, each pixel the loudest of "
+      "what it covers, so a tone stays visible however far the picture is zoomed out. Dashed "
+      "lines mark the nine tones of each band the mode listens on at their three hop positions. "
+      "Above the plot, each message found is marked over its span with its text and verdict: "
+      "green when it passed the strict verdict (with --exact: its checksum), red when not (with "
+      "--all). Memory stays the same however long the audio; an hour takes seconds.\n");
 
   CLI::App *devicesCommand = app.add_subcommand(
       "devices", "List the audio input and output devices that --device chooses from");

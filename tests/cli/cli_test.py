@@ -16,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import wave
 import zlib
@@ -181,18 +182,20 @@ class RoundTrip(Workspace):
                 self.assertEqual([m['text'] for m in messages], ['m3l0d1e23'])
 
 
+def silence_slots(source, target, slots):
+    """Copies a 16-bit message file at 44100 Hz with the given symbol slots silenced."""
+    with wave.open(source, 'rb') as f:
+        params, data = f.getparams(), bytearray(f.readframes(f.getnframes()))
+    slot = int(44100 * SYMBOL_SECONDS)
+    for s in slots:
+        data[2 * s * slot:2 * (s + 1) * slot] = bytes(2 * slot)
+    with wave.open(target, 'wb') as f:
+        f.setparams(params)
+        f.writeframes(bytes(data))
+
+
 class DamagedMessages(Workspace):
     """Silenced symbol slots are corrected while the code can, and reported as failed after."""
-
-    def silence_slots(self, source, target, slots):
-        with wave.open(source, 'rb') as f:
-            params, data = f.getparams(), bytearray(f.readframes(f.getnframes()))
-        slot = int(44100 * SYMBOL_SECONDS)
-        for s in slots:
-            data[2 * s * slot:2 * (s + 1) * slot] = bytes(2 * slot)
-        with wave.open(target, 'wb') as f:
-            f.setparams(params)
-            f.writeframes(bytes(data))
 
     def test_corrections_and_verdicts(self):
         source = self.send('hvhvhvhvh', 'clean.wav', '--pcm16')
@@ -205,7 +208,7 @@ class DamagedMessages(Workspace):
                  ([2, 3, 4, 5, 6, 7, 8, 9, 10, 11], (1, False, None), (1, False, False))]
         for slots, exact, robust in cases:
             damaged = self.path(f'damaged-{len(slots)}.wav')
-            self.silence_slots(source, damaged, slots)
+            silence_slots(source, damaged, slots)
             with self.subTest(slots=slots, receiver='exact'):
                 status, ok, corrected = exact
                 messages = self.receive_json(damaged, '--mode', 'audible', '--exact',
@@ -228,7 +231,7 @@ class DamagedMessages(Workspace):
     def test_failed_messages_are_listed_only_with_all(self):
         source = self.send('hvhvhvhvh', 'clean.wav', '--pcm16')
         damaged = self.path('damaged.wav')
-        self.silence_slots(source, damaged, [2, 3, 4, 5, 6])
+        silence_slots(source, damaged, [2, 3, 4, 5, 6])
         # receiver options, the verdict it failed, what --all shows of it
         cases = [([], 'the strict verdict', 'hvhvhvhvh  checksum ok  strict FAILED'),
                  (['--robust'], 'the strict verdict', 'hvhvhvhvh  checksum ok  strict FAILED'),
@@ -902,42 +905,207 @@ def png_rows(data, width, height):
     return rows
 
 
+def is_ink(pixel):
+    return sum(pixel) < 120
+
+
+def is_green(pixel):
+    r, g, b = pixel
+    return g > 140 and r < 100 and b < 130
+
+
+def is_red(pixel):
+    r, g, b = pixel
+    return r > 180 and g < 100 and b < 100
+
+
+def is_frame_ink(pixel):
+    """The grey of the axes, told apart from the near-black of a quiet spectrum."""
+    r, g, b = pixel
+    return 15 < r < 60 and abs(r - g) < 6 and abs(g - b) < 6
+
+
+class Picture:
+    """A decoded RGB PNG and the plot frame found in it: the lines of axis grey that run along
+    most of the middle half of the picture."""
+
+    def __init__(self, path):
+        data, self.width, self.height, depth, colour = png_header(path)
+        if (depth, colour) != (8, 2):
+            raise AssertionError(f'not 8-bit RGB: depth {depth}, colour type {colour}')
+        self.rows = png_rows(data, self.width, self.height)
+        rows = range(self.height // 4, 3 * self.height // 4)
+        columns = range(self.width // 4, 3 * self.width // 4)
+        vertical = [x for x in range(self.width)
+                    if sum(is_frame_ink(self.at(x, y)) for y in rows) > 0.9 * len(rows)]
+        horizontal = [y for y in range(self.height)
+                      if sum(is_frame_ink(self.at(x, y)) for x in columns) > 0.9 * len(columns)]
+        if len(vertical) < 2 or len(horizontal) < 2:
+            raise AssertionError(f'no plot frame: columns {vertical}, rows {horizontal}')
+        # The first two vertical lines are the frame; the scale beside it has lines too.
+        self.left, self.right = vertical[0], vertical[1]
+        self.top, self.bottom = horizontal[0], horizontal[-1]
+
+    def at(self, x, y):
+        return tuple(self.rows[y][3 * x:3 * x + 3])
+
+    def x_of(self, seconds, first, span):
+        return self.left + (seconds - first) / span * (self.right - self.left)
+
+    def y_of(self, hz, rate):
+        return self.bottom - hz / (rate / 2) * (self.bottom - self.top)
+
+    def ink_near(self, x0, x1, y0, y1):
+        return any(is_ink(self.at(x, y)) for x in range(max(0, round(x0)), round(x1) + 1)
+                   for y in range(max(0, round(y0)), round(y1) + 1))
+
+    def mark_runs(self, test):
+        """Starts of the runs of pixels passing test in the row above the plot that has most."""
+        best = max(range(max(0, self.top - 40), self.top),
+                   key=lambda y: sum(test(self.at(x, y)) for x in range(self.width)))
+        hits = [x for x in range(self.width) if test(self.at(x, best))]
+        return [x for x in hits if x - 1 not in hits]
+
+
 class SpectrogramPicture(Workspace):
-    """The picture is a valid PNG of one column per 512 samples, with the messages marked."""
+    """The picture: its size, axes, colour scale, tone lines and marks, zoom, pipes, memory."""
 
-    STRIP = 16
-    BINS = 1024
+    def spectrogram(self, *args, expect_status=0):
+        result = run('spectrogram', *args)
+        self.assertEqual(result.returncode, expect_status, result.stdout + result.stderr)
+        return result
 
-    def test_picture_size_and_marks(self):
+    def test_size_axes_scale_and_marks(self):
         # rate, gap between two copies (s)
         for rate, gap in ((44100, 1.0), (48000, 0.5)):
             with self.subTest(rate=rate):
                 audio = self.send('p1ctur3d0', f'two-{rate}.wav', '--repeat', '2', '--gap', gap,
                                   '--rate', rate, '--pcm16')
                 frames, _, _, _ = wav_frames(audio)
-                picture = self.path(f'two-{rate}.png')
-                result = run('spectrogram', audio, '-o', picture, '--mode', 'audible')
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertIn(picture, result.stdout)
-                data, width, height, depth, colour = png_header(picture)
-                self.assertEqual((width, height), (math.ceil(frames / 512),
-                                                   self.STRIP + self.BINS))
-                self.assertEqual((depth, colour), (8, 2))
-                rows = png_rows(data, width, height)
-                strip = rows[self.STRIP // 2]
-                green = [x for x in range(width) if strip[3 * x:3 * x + 3] == bytes((60, 200, 90))]
-                # Two green runs, one per copy, starting where the copies start.
-                runs = [x for x in green if x - 1 not in green]
-                columns_per_second = rate / 512
-                expected = [0, round((frame_seconds(rate) + gap) * columns_per_second)]
+                seconds = frames / rate
+                out = self.path(f'two-{rate}.png')
+                result = self.spectrogram(audio, '-o', out, '--mode', 'audible')
+                self.assertIn(out, result.stdout)
+                self.assertEqual(result.stdout.count('  marked p1ctur3d0 from '), 2, result.stdout)
+                picture = Picture(out)
+                self.assertEqual(picture.height, 720)
+                # 400 pixels of plot per second for a short file.
+                self.assertAlmostEqual(picture.right - picture.left, 400 * seconds, delta=3)
+                self.assertLessEqual(picture.width, 4000)
+                # Ticks below the plot at every whole second, with their numbers under them.
+                for t in range(int(seconds) + 1):
+                    x = picture.x_of(t, 0.0, seconds)
+                    self.assertTrue(picture.ink_near(x - 1, x + 1, picture.bottom + 2,
+                                                     picture.bottom + 4), f'tick at {t} s')
+                    self.assertTrue(picture.ink_near(x - 6, x + 6, picture.bottom + 7,
+                                                     picture.bottom + 20), f'label at {t} s')
+                # and left of it at every other kHz up to half the rate.
+                for khz in range(0, int(rate / 2000) + 1, 2):
+                    y = picture.y_of(khz * 1000, rate)
+                    self.assertTrue(picture.ink_near(picture.left - 4, picture.left - 2, y - 1,
+                                                     y + 1), f'tick at {khz} kHz')
+                    self.assertTrue(picture.ink_near(picture.left - 30, picture.left - 7, y - 4,
+                                                     y + 4), f'label at {khz} kHz')
+                # The colour scale right of the plot: pale yellow at 0 dB, black at the bottom.
+                scale = [x for x in range(picture.right + 3, picture.width)
+                         if picture.at(x, picture.top + 2)[2] > 100
+                         and min(picture.at(x, picture.top + 2)[:2]) > 230
+                         and sum(picture.at(x, picture.bottom - 2)) < 40]
+                self.assertGreater(len(scale), 5)
+                # Both messages marked green above the plot, each from where it starts.
+                runs = picture.mark_runs(is_green)
+                starts = [0.0, frame_seconds(rate) + gap]
                 self.assertEqual(len(runs), 2, runs)
-                for got, want in zip(runs, expected):
-                    self.assertLessEqual(abs(got - want), 1)
-                # Tone energy shows near the audible band's lowest tone during a message.
-                tone_row = self.STRIP + self.BINS - 1 - round(3300 / (rate / 2048))
-                middle = expected[0] + 5
-                self.assertGreater(sum(rows[tone_row][3 * middle:3 * middle + 3]),
-                                   sum(rows[self.STRIP + 10][3 * middle:3 * middle + 3]))
+                for got, start in zip(runs, starts):
+                    self.assertLessEqual(abs(got - picture.x_of(start, 0.0, seconds)), 2)
+                # Tone energy shows in the audible band during a message, not above it.
+                x = round(picture.x_of(1.0, 0.0, seconds))
+                audible = [picture.at(x, y) for y in range(round(picture.y_of(9841, rate)),
+                                                           round(picture.y_of(3295, rate)))]
+                quiet = [picture.at(x, y) for y in range(round(picture.y_of(16000, rate)),
+                                                         round(picture.y_of(11000, rate)))]
+                self.assertGreater(max(map(sum, audible)), 500)
+                self.assertLess(max(map(sum, quiet)), 100)
+                # The tone lines: the audible band's lowest tone dashed across a silent stretch.
+                gap_x = round(picture.x_of(frame_seconds(rate) + gap / 2, 0.0, seconds))
+                y = round(picture.y_of(3294.6 if rate == 44100 else 3304.7, rate))
+                line = [picture.at(gap_x + dx, y + dy) for dx in range(-4, 5) for dy in (-1, 0, 1)]
+                self.assertTrue(any(p[2] > 80 and p[2] > p[0] for p in line), line)
+
+    def test_zoom_size_and_receiver_choice(self):
+        clean = self.send('t00m3d111', 'clean.wav', '--repeat', 3, '--gap', 1.0, '--pcm16')
+        period = frame_seconds(44100) + 1.0
+        out = self.path('zoom.png')
+        result = self.spectrogram(clean, '-o', out, '--start', period - 0.5, '--duration', 3,
+                                  '--width', 1200, '--height', 500)
+        picture = Picture(out)
+        self.assertEqual((picture.width, picture.height), (1200, 500))
+        # Only the second copy lies in the window, beginning half a second into it.
+        self.assertEqual(result.stdout.count('  marked t00m3d111 from '), 1, result.stdout)
+        self.assertIn(f'marked t00m3d111 from {period:.3f} s', result.stdout)
+        runs = picture.mark_runs(is_green)
+        self.assertEqual(len(runs), 1, runs)
+        self.assertLessEqual(abs(runs[0] - picture.x_of(0.5, 0.0, 3.0)), 2)
+        # A message that fails the strict verdict is marked only with --all, in red; the exact
+        # decoder fails it on its checksum.
+        damaged = self.path('damaged.wav')
+        silence_slots(self.send('hvhvhvhvh', 'hv.wav', '--pcm16'), damaged,
+                                      [2, 3, 4, 5, 6])
+        for options, marked, verdict in (([], 0, 'the strict verdict'),
+                                         (['--all'], 1, None),
+                                         (['--exact', '--all'], 1, None),
+                                         (['--exact'], 0, 'its checksum')):
+            with self.subTest(options=options):
+                out = self.path('damaged.png')
+                result = self.spectrogram(damaged, '-o', out, '--mode', 'audible', *options)
+                picture = Picture(out)
+                self.assertEqual(len(picture.mark_runs(is_red)), marked)
+                self.assertEqual(picture.mark_runs(is_green), [])
+                if verdict:
+                    self.assertIn('  no message marked', result.stdout)
+                    self.assertIn(f'1 more failed {verdict} (--all marks it)', result.stdout)
+
+    def test_pipes_in_and_out(self):
+        sent = run_bytes('send', 'p1p3p1ctu', '-o', '-', '--raw', 's16')
+        result = run_bytes('spectrogram', '-', '--raw', 's16', '--raw-rate', 44100, '-o', '-',
+                           data=sent.stdout)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith(b'\x89PNG\r\n\x1a\n'))
+        self.assertIn(b'spectrogram of standard input written to standard output',
+                      result.stderr)
+        self.assertIn(b'marked p1p3p1ctu', result.stderr)
+        path = self.path('stdout.png')
+        with open(path, 'wb') as f:
+            f.write(result.stdout)
+        self.assertEqual(len(Picture(path).mark_runs(is_green)), 1)
+
+    def test_memory_is_flat_with_length(self):
+        # The same picture of 20 s and of 30 min of audio through a pipe (length not known in
+        # advance): peak memory, as the kernel counts it for the process, stays within a few MiB.
+        peaks = {}
+        for copies, gap in ((2, 8.0), (60, 27.9)):
+            send = subprocess.Popen([ZORAVEL, 'send', 'm3m0r1000', '-o', '-', '--raw', 's16',
+                                     '--repeat', str(copies), '--gap', str(gap)],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            out = self.path(f'memory-{copies}.png')
+            picture = subprocess.Popen([ZORAVEL, 'spectrogram', '-', '--raw', 's16', '--raw-rate',
+                                        '44100', '--mode', 'audible', '-o', out, '--width',
+                                        '3000'], stdin=send.stdout, stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+            send.stdout.close()
+            watchdog = threading.Timer(TIMEOUT_SECONDS * 4, picture.kill)
+            watchdog.start()
+            _, status, usage = os.wait4(picture.pid, 0)
+            watchdog.cancel()
+            output = picture.stdout.read().decode()
+            picture.stdout.close()
+            picture.stderr.close()
+            picture.returncode = os.waitstatus_to_exitcode(status)
+            self.assertEqual(send.wait(timeout=TIMEOUT_SECONDS), 0)
+            self.assertEqual(picture.returncode, 0, output)
+            self.assertEqual(output.count('  marked m3m0r1000 from '), copies, output)
+            peaks[copies] = usage.ru_maxrss  # KiB
+        self.assertLess(peaks[60] - peaks[2], 8 * 1024, peaks)
 
 
 class Info(unittest.TestCase):
