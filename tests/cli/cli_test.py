@@ -11,12 +11,15 @@ import os
 import random
 import re
 import select
+import signal
+import socket
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import wave
 import zlib
@@ -745,6 +748,210 @@ class Nyquist(Workspace):
                            'audible', data=struct.pack(f'<{len(every)}f', *every))
         self.assertEqual(result.stderr, b'')
         self.assertEqual(result.returncode, 0)
+
+
+class SoundServer:
+    """A private PulseAudio server: a null sink (what is played to it goes nowhere) whose monitor
+    is the default source, so that what one process plays another one records. ALSA's pulse
+    plugin (libasound2-plugins) takes PortAudio there. It lives in a folder of its own, which the
+    clients find through XDG_RUNTIME_DIR and PULSE_SERVER, and is stopped by its process id."""
+
+    START_SECONDS = 30  # generous: a loaded machine may take a while
+
+    def __init__(self, rate):
+        self.dir = tempfile.mkdtemp(prefix='zoravel-pulse-')
+        os.chmod(self.dir, 0o700)
+        self.socket = os.path.join(self.dir, 'native')
+        script = os.path.join(self.dir, 'server.pa')
+        with open(script, 'w') as f:
+            f.write(f'load-module module-native-protocol-unix socket={self.socket} '
+                    'auth-anonymous=1\n'
+                    f'load-module module-null-sink sink_name=zoravel rate={rate} channels=1\n'
+                    'set-default-sink zoravel\n'
+                    'set-default-source zoravel.monitor\n')
+        client = os.path.join(self.dir, 'client.conf')
+        with open(client, 'w') as f:
+            f.write('autospawn = no\n')
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir,
+                        PULSE_SERVER='unix:' + self.socket, PULSE_CLIENTCONFIG=client,
+                        JACK_NO_START_SERVER='1', JACK_DEFAULT_SERVER='zoravel-test-no-server')
+        self.log_path = os.path.join(self.dir, 'server.log')
+        self.log = open(self.log_path, 'w')
+        # -n: no configuration but the script; as root it warns and runs on.
+        self.process = subprocess.Popen(
+            ['pulseaudio', '-n', '-F', script, '--daemonize=no', '--exit-idle-time=-1',
+             '--use-pid-file=no', '--log-target=stderr'], env=self.env, stdout=self.log,
+            stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + self.START_SECONDS
+        while not self.accepts_clients():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                log = self.stop()
+                raise AssertionError(f'PulseAudio did not start:\n{log}')
+            time.sleep(0.1)
+
+    def accepts_clients(self):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(self.socket)
+                return True
+            except OSError:
+                return False
+
+    def stop(self):
+        """Stops the server and returns its log."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        with open(self.log_path) as f:
+            log = f.read()
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return log
+
+
+class Listener:
+    """zoravel receive --listen running against the sound server, read line by line with
+    generous but bounded waits."""
+
+    WAIT_SECONDS = 60
+
+    def __init__(self, env, *options):
+        self.process = subprocess.Popen([ZORAVEL, 'receive', '--listen', *map(str, options)],
+                                        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.errors = []
+        line = self.line(self.process.stderr)
+        self.errors.append(line)
+        if not line.startswith('listening on '):
+            raise AssertionError(f'listening did not start: {line!r}')
+
+    def line(self, stream):
+        ready, _, _ = select.select([stream], [], [], self.WAIT_SECONDS)
+        if not ready:
+            self.process.kill()
+            raise AssertionError('no line within the wait')
+        return stream.readline().decode()
+
+    def message(self):
+        return self.line(self.process.stdout)
+
+    def stop(self, signal_number):
+        """Sends the signal; returns the exit status, the rest of stdout and all of stderr."""
+        self.process.send_signal(signal_number)
+        try:
+            out, err = self.process.communicate(timeout=self.WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+            raise AssertionError('listening did not end on the signal')
+        return self.process.returncode, out.decode(), ''.join(self.errors) + err.decode()
+
+
+class Live(unittest.TestCase):
+    """zoravel send --play in one process is heard by zoravel receive --listen in another,
+    through a real sound server of the test's own."""
+
+    @classmethod
+    def setUpClass(cls):
+        missing = [tool for tool in ('pulseaudio', 'parec') if shutil.which(tool) is None]
+        if missing:
+            raise unittest.SkipTest(f'{" and ".join(missing)} not installed '
+                                    '(scripts/install-deps installs them)')
+        cls.server = SoundServer(48000)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def play(self, text, *options):
+        result = run('send', text, '--play', *options, env=self.server.env)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(f'sending {text} on ', result.stdout)
+
+    def test_play_is_heard_by_listen(self):
+        # receiving mode and rate, sending mode, text, receiver options, how listening is ended
+        cases = [('audible', 44100, 'audible', 'l1v3aud10', [], signal.SIGINT),
+                 ('nonaudible', 48000, 'nonaudible', 'l1v3n0n00', [], signal.SIGTERM),
+                 ('compression', 48000, 'compression', 'l1v3c0mp0', ['--exact'], signal.SIGINT),
+                 ('all', 44100, 'nonaudible', 'l1v3a11aa', [], signal.SIGTERM),
+                 ('all', 48000, 'audible', 'l1v3a11bb', ['--exact'], signal.SIGINT)]
+        for mode, rate, sent_mode, text, options, stop in cases:
+            with self.subTest(mode=mode, rate=rate, options=options):
+                listener = Listener(self.server.env, '--mode', mode, '--rate', rate, '--json',
+                                    *options)
+                self.play(text, '--mode', sent_mode, '--rate', rate)
+                message = json.loads(listener.message())
+                status, rest, errors = listener.stop(stop)
+                self.assertEqual(status, 0, errors)
+                self.assertEqual((message['text'], message['checksum_ok'], message['receiver'],
+                                  message['sample_rate']),
+                                 (text, True, 'exact' if options else 'robust', rate))
+                self.assertNotIn('no message passed', errors)
+
+    def test_signals_end_listening_without_a_message(self):
+        for stop, verdict, options in ((signal.SIGTERM, 'the strict verdict', []),
+                                       (signal.SIGINT, 'its checksum', ['--exact'])):
+            with self.subTest(signal=stop):
+                listener = Listener(self.server.env, '--mode', 'audible', *options)
+                status, out, errors = listener.stop(stop)
+                self.assertEqual(status, 1, errors)
+                self.assertEqual(out, 'no message found\n')
+                self.assertEqual(errors.splitlines()[-1], f'zoravel: no message passed {verdict}')
+
+    def test_devices_are_listed_and_chosen(self):
+        result = run('devices', env=self.server.env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        listed = {}
+        for line in result.stdout.splitlines()[1:]:
+            index, inputs, outputs, _, _, name = line.split(None, 5)
+            listed[name.split('  (')[0]] = (int(index), int(inputs), int(outputs), line)
+        self.assertIn('pulse', listed, result.stdout)
+        self.assertTrue(any('default input' in entry[3] for entry in listed.values()),
+                        result.stdout)
+        index, inputs, outputs, _ = listed['pulse']
+        self.assertGreater(inputs, 0)
+        self.assertGreater(outputs, 0)
+        # Listening on it by name, playing on it by index.
+        listener = Listener(self.server.env, '--device', 'pulse', '--mode', 'audible')
+        self.play('d3v1c3000', '--device', index)
+        line = listener.message()
+        status, _, errors = listener.stop(signal.SIGINT)
+        self.assertEqual(status, 0, errors)
+        self.assertTrue(line.startswith('d3v1c3000  checksum ok  strict ok'), line)
+        self.assertIn("listening on pulse at", errors)
+        result = run('receive', '--listen', '--device', 'no such device', env=self.server.env)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no audio input device named 'no such device'", result.stderr)
+
+    def test_parec_into_receive(self):
+        # The README's pipe: raw samples from the sound server decoded as they come.
+        recorder = subprocess.Popen(['parec', '--raw', '--format=float32le', '--rate=48000',
+                                     '--channels=1', '--device=zoravel.monitor'],
+                                    env=self.server.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL)
+        receiver = subprocess.Popen([ZORAVEL, 'receive', '-', '--raw', 'f32', '--raw-rate',
+                                     '48000', '--mode', 'audible'], stdin=recorder.stdout,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        recorder.stdout.close()
+        try:
+            # Played until heard, so that no wait for the recorder to start is needed.
+            for attempt in range(5):
+                self.play('p4r3c0000', '--rate', 48000)
+                ready, _, _ = select.select([receiver.stdout], [], [], 10)
+                if ready:
+                    break
+            self.assertTrue(ready, 'nothing heard through parec')
+            line = receiver.stdout.readline().decode()
+            self.assertIsNone(receiver.poll(), 'the message came only at the end of the pipe')
+        finally:
+            recorder.terminate()
+            recorder.wait(timeout=Listener.WAIT_SECONDS)
+            out, err = receiver.communicate(timeout=Listener.WAIT_SECONDS)
+        self.assertTrue(line.startswith('p4r3c0000  checksum ok  strict ok'), line)
+        self.assertEqual(receiver.returncode, 0, err)
 
 
 def read_wav_float(path):
