@@ -12,15 +12,14 @@ ReceptionResult AudioReception::run(AudioSource &source, const ReceptionSettings
   ReceptionResult result;
   result.sampleRate = source.sampleRate();
   const long long first = std::max(0LL, settings.firstSample);
-  StreamReceiver receiver(settings.mode, source.sampleRate(), settings.custom, settings.robust,
-                          [&](const ReceivedMessage &heard) {
-                            ReceivedMessage message = heard;
-                            message.startSample += first;
-                            message.startSeconds =
-                                static_cast<double>(message.startSample) / result.sampleRate;
-                            result.messages.push_back(message);
-                            if (onMessage) onMessage(message);
-                          });
+  StreamReceiver receiver(
+      settings.mode, source.sampleRate(), settings.robust, [&](const ReceivedMessage &heard) {
+        ReceivedMessage message = heard;
+        message.startSample += first;
+        message.startSeconds = static_cast<double>(message.startSample) / result.sampleRate;
+        result.messages.push_back(message);
+        if (onMessage) onMessage(message);
+      });
   std::vector<float> block(kBlock);
   long long position = 0;
   long n;

@@ -10,14 +10,12 @@
 
 #include "AudioSource.h"
 #include "ReceivedMessage.h"
-#include "TonePlanTable.h"
 
 namespace ZORAVEL {
 
 struct ReceptionSettings {
-  int mode = 0;  // ZORAVEL_MODE_*
-  CustomPlan custom;
-  bool robust = true;         // the robust receiver, else the exact decoder
+  int mode = 0;        // ZORAVEL_MODE_* (custom: the plan set by StreamReceiver::useCustomPlan)
+  bool robust = true;  // the robust receiver, else the exact decoder
   long long firstSample = 0;  // the receiver hears the audio from this sample ...
   long long lastSample = -1;  // ... up to this one (exclusive; -1: to the end), then reading stops
 };

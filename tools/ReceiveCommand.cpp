@@ -19,6 +19,7 @@
 #include "ResamplingSource.h"
 #include "SoundFormats.h"
 #include "StopSignal.h"
+#include "StreamReceiver.h"
 #include "SupportedRates.h"
 #include "zoravel.h"
 
@@ -43,7 +44,6 @@ bool receiveFrom(AudioSource &source, const char *label, const ModeEntry &mode,
   int passed = 0, shown = 0, hidden = 0;
   ReceptionSettings settings;
   settings.mode = mode.mode;
-  settings.custom = options.custom;
   settings.robust = !options.exact;
   AudioReception::run(
       source, settings,
@@ -176,6 +176,7 @@ int ReceiveCommand::run(const ReceiveOptions &options) {
     throw CliError("standard input (-) can be read only once");
   }
   if (!options.device.empty() && !options.listen) throw CliError("--device goes with --listen");
+  if (mode.mode == ZORAVEL_MODE_CUSTOM) StreamReceiver::useCustomPlan(options.custom);
   int status;
   if (options.listen) {
     status = listen(mode, options) ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "SoundFormats.h"
 #include "SpectrogramPainter.h"
 #include "SpectrumColumns.h"
+#include "StreamReceiver.h"
 #include "zoravel.h"
 
 namespace ZORAVEL {
@@ -36,7 +37,10 @@ int SpectrogramCommand::run(const SpectrogramOptions &options) {
   const std::string name = standardInput ? "standard input" : "'" + options.file + "'";
   std::unique_ptr<AudioSource> source = ResamplingSource::toSupportedRate(std::move(file));
   const double rate = source->sampleRate();
-  if (mode.mode == ZORAVEL_MODE_CUSTOM) TonePlanTable::checkCustom(options.custom, rate);
+  if (mode.mode == ZORAVEL_MODE_CUSTOM) {
+    TonePlanTable::checkCustom(options.custom, rate);
+    StreamReceiver::useCustomPlan(options.custom);
+  }
   const std::string warning = BandFit::warning(name, inputRate, mode, rate, options.custom);
   if (!warning.empty()) std::fprintf(stderr, "zoravel: %s\n", warning.c_str());
 
@@ -69,7 +73,6 @@ int SpectrogramCommand::run(const SpectrogramOptions &options) {
   const auto frame = static_cast<long long>(std::ceil(FrameTiming::frameSeconds(rate) * rate));
   ReceptionSettings settings;
   settings.mode = mode.mode;
-  settings.custom = options.custom;
   settings.robust = !options.exact;
   settings.firstSample = std::max(0LL, first - frame);
   settings.lastSample = last >= 0 ? last + frame : -1;

@@ -11,13 +11,12 @@
 
 namespace ZORAVEL {
 
-StreamReceiver::StreamReceiver(int mode, double sampleRate, const CustomPlan &custom, bool robust,
-                               MessageHandler onMessage)
+void StreamReceiver::useCustomPlan(const CustomPlan &custom) {
+  ZORAVEL_SetCustomBaseFreq(custom.baseHz, custom.spacing, nullptr);
+}
+
+StreamReceiver::StreamReceiver(int mode, double sampleRate, bool robust, MessageHandler onMessage)
     : sampleRate_(sampleRate), onMessage_(std::move(onMessage)) {
-  // A stream takes the process's custom plan as it stands when it is created.
-  if (mode == ZORAVEL_MODE_CUSTOM) {
-    ZORAVEL_SetCustomBaseFreq(custom.baseHz, custom.spacing, nullptr);
-  }
   stream_ = ZORAVEL_StreamCreate(mode, static_cast<float>(sampleRate), robust ? 1 : 0);
   if (stream_ == nullptr) {
     throw CliError(std::string("the ") + (robust ? "robust receiver" : "exact decoder") +

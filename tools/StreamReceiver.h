@@ -17,9 +17,12 @@ class StreamReceiver {
  public:
   using MessageHandler = std::function<void(const ReceivedMessage &)>;
 
+  // The custom plan that receivers created from now on listen with. The library keeps it for the
+  // whole process, so it is set once, before receivers are created on several threads.
+  static void useCustomPlan(const CustomPlan &custom);
+
   // Throws CliError when the library refuses mode at sampleRate (Hz).
-  StreamReceiver(int mode, double sampleRate, const CustomPlan &custom, bool robust,
-                 MessageHandler onMessage);
+  StreamReceiver(int mode, double sampleRate, bool robust, MessageHandler onMessage);
   ~StreamReceiver();
   StreamReceiver(const StreamReceiver &) = delete;
   StreamReceiver &operator=(const StreamReceiver &) = delete;
