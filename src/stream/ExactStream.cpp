@@ -12,8 +12,11 @@ namespace ZORAVEL {
 namespace {
 // The marker search accepts a window a few frames before it lies exactly on the two marker
 // slots (it tolerates a frame or two of disagreement per half), so the start event comes this
-// many samples before the end of the second marker slot: measured over messages at many offsets,
-// to within about two milliseconds either way.
+// many samples before the end of the second marker slot. Measured over messages at many offsets:
+// starts then come out within about 8 ms either way after a pause (frames are 5.8 ms apart at
+// 44100 Hz), up to about 20 ms late right after another message. The other rates take the
+// 48000 Hz figure (their frames are as close or closer); at 22050 to 96000 Hz it stays within
+// those 8 ms too.
 constexpr int64_t earlyReport44100 = 530;
 constexpr int64_t earlyReport48000 = 300;
 constexpr int32_t handleBlockSize = 1024;  // samples; the handle sends nothing, any size will do

@@ -425,7 +425,21 @@ class Refusals(Workspace):
             (['send', 'hello1234', '-o', good, '--rate', '22050'], '--rate'),
             (['send', 'hello1234', '-o', good, '--melody', 'wxyz'], "'w' at position 1"),
             (['send', 'hello1234', '-o', good, '--mode', 'custom', '--base-hz', '21000'],
-             'too close to the 22050 Hz limit'),
+             'would reach the 22050 Hz limit at 44100 Hz'),
+            # The custom plan is range-checked against half the rate before anything is sent,
+            # however far out of range (a spacing near INT_MAX must not wrap into a "plan").
+            (['send', 'hello1234', '-o', good, '--mode', 'custom', '--spacing', '2147483647'],
+             '--spacing 2147483647 would reach the 22050 Hz limit'),
+            (['send', 'hello1234', '-o', good, '--mode', 'custom', '--rate', '48000',
+              '--base-hz', '23000'], 'would reach the 24000 Hz limit at 48000 Hz'),
+            (['send', 'hello1234', '-o', good, '--mode', 'custom', '--spacing', '-2'],
+             '--spacing -2 puts the custom tones less than one analysis bin'),
+            (['send', 'hello1234', '-o', good, '--mode', 'custom', '--base-hz', '0'],
+             '--base-hz 0 puts the lowest custom tone below one analysis bin'),
+            (['send', 'hello1234', '-o', good, '--mode', 'custom', '--base-hz', 'nan'],
+             '--base-hz must be a number of Hz'),
+            (['info', '--spacing', '2147483647'], '--spacing 2147483647 would reach'),
+            (['info', '--rate', '48000', '--spacing', '1000'], 'the 24000 Hz limit'),
             (['receive', self.path('missing.wav')], "cannot open '"),
             (['receive', not_audio], 'as audio'),
             (['receive', not_audio], "convert it first, e.g. ffmpeg -i '"),
@@ -1330,6 +1344,20 @@ class Info(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout.splitlines()[0], 'Zoravel version 1.0.0 [ZoravelSDK]')
                 line = re.search(rf'^  {mode} +([\d.]+) - +([\d.]+) Hz', result.stdout, re.M)
+                self.assertIsNotNone(line, result.stdout)
+                self.assertAlmostEqual(float(line.group(1)), low, delta=0.06)
+                self.assertAlmostEqual(float(line.group(2)), high, delta=0.06)
+
+    def test_custom_band_at_its_limits(self):
+        # Spacing -1 is the narrowest plan (tones 3 bins apart, hop 1 bin); a base of 20000 Hz
+        # still fits below 22050 Hz with the default spacing.
+        cases = [(['--spacing', '-1'], 11993.994, 11993.994 + 8 * 64.599609375 + 2 * 21.533203125),
+                 (['--base-hz', '20000'], 20004.346, 20004.346 + 8 * 193.798828125 + 2 * 64.599609375)]
+        for args, low, high in cases:
+            with self.subTest(args=args):
+                result = run('info', *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                line = re.search(r'^  custom +([\d.]+) - +([\d.]+) Hz', result.stdout, re.M)
                 self.assertIsNotNone(line, result.stdout)
                 self.assertAlmostEqual(float(line.group(1)), low, delta=0.06)
                 self.assertAlmostEqual(float(line.group(2)), high, delta=0.06)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "StreamTestSupport.h"
 #include "stream/StreamPadding.h"
 #include "zoravel.h"
+#include "zoravel_robust.h"
 #include "zoravel_stream.h"
 
 namespace zoravel_test {
@@ -112,6 +114,41 @@ TEST(StreamTest, HalfATailIsEnoughAfterAMessage) {
         EXPECT_EQ(ZORAVEL_StreamFeed(audio.data(), static_cast<int>(audio.size()), s.get()), 1);
         EXPECT_EQ(ZORAVEL_StreamFinish(s.get()), 1);
       }
+}
+
+// The lead-in leaves a wide margin too: the bare exact decoder, fed half of it as silence before
+// a message (in the stream's chunks), already finds the message; the robust receiver needs none.
+TEST(StreamTest, HalfTheLeadInIsEnoughBeforeAMessage) {
+  for (const ModeCase &c : kModes)
+    for (float rate : kRates) {
+      SCOPED_TRACE(name(c, rate, false));
+      std::vector<float> audio(static_cast<size_t>(ZORAVEL::StreamPadding::leadIn(rate) / 2), 0.0f);
+      append(audio, messageAudio(c.sent, rate, c.text));
+      audio.resize(audio.size() + static_cast<size_t>(ZORAVEL::StreamPadding::exactTail(rate)));
+      void *h = ZORAVEL_Create();
+      ASSERT_EQ(ZORAVEL_Configure(c.mode, rate, 1024, h), 0);
+      std::string text;
+      for (size_t at = 0; at < audio.size(); at += 64) {
+        const int n = static_cast<int>(std::min<size_t>(64, audio.size() - at));
+        int event = ZORAVEL_DecodeAudioBuffer(audio.data() + at, n, h);
+        for (; event != -1; event = ZORAVEL_DecodeAudioBuffer(nullptr, 0, h)) {
+          char out[10];
+          if (event == -3 && ZORAVEL_GetDecodedData(out, h) == 9) text = out;
+        }
+      }
+      ZORAVEL_Destroy(h);
+      EXPECT_EQ(text, c.text);
+
+      void *r = ZORAVEL_RobustCreate(c.mode, rate);
+      const std::vector<float> bare = messageAudio(c.sent, rate, c.text);
+      ZORAVEL_RobustDecodeAudioBuffer(bare.data(), static_cast<int>(bare.size()), r);
+      const std::vector<float> tail(static_cast<size_t>(ZORAVEL::StreamPadding::robustTail(rate)));
+      ASSERT_EQ(ZORAVEL_RobustDecodeAudioBuffer(tail.data(), static_cast<int>(tail.size()), r), 1);
+      char out[10];
+      EXPECT_EQ(ZORAVEL_RobustGetMessage(out, r), 9);
+      EXPECT_EQ(std::string(out), c.text);
+      ZORAVEL_RobustDestroy(r);
+    }
 }
 
 TEST(StreamTest, StartSamplesAtSeveralOffsets) {
@@ -379,6 +416,22 @@ TEST(StreamTest, NoMessageInNoiseOrSilence) {
           for (const Record &r : got) EXPECT_EQ(r.strictValid, 0) << r.text;
         }
       }
+}
+
+// A burst of samples that are not finite (a broken capture) passes: the next message comes out.
+TEST(StreamTest, RecoversFromSamplesThatAreNotFinite) {
+  for (float bad : {NAN, INFINITY, -INFINITY, 1e30f})
+    for (bool robust : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << bad << ", robust " << robust);
+      std::vector<float> audio(1000, bad);
+      append(audio, messageAudio(ZORAVEL_MODE_AUDIBLE, 44100.0f, "aft3rnan0"), 4608);
+      Stream s(ZORAVEL_MODE_AUDIBLE, 44100.0f, robust);
+      const std::vector<Record> got = receiveAll(s.get(), audio, 4096);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].text, "aft3rnan0");
+      EXPECT_EQ(got[0].result, 9);
+      EXPECT_LE(std::llabs(got[0].startSample - 5608), tolerance(robust, 44100.0f));
+    }
 }
 
 // Streams hold nothing in common: each on its own thread, all at once, every message right.
