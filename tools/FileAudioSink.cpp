@@ -64,6 +64,11 @@ FileAudioSink::FileAudioSink(const std::string &path, int sampleRate, const Outp
 }
 
 void FileAudioSink::openStandardOutput(SF_INFO info, long long frames) {
+  if (isatty(STDOUT_FILENO) == 1) {
+    throw CliError(
+        "standard output is a terminal: send audio to - only into a pipe or a file "
+        "(e.g. -o - | aplay), or give a file name");
+  }
   struct stat status {};
   if (fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
     // Redirected to a file: libsndfile can go back and finish the header itself.

@@ -1,5 +1,6 @@
 #include "FileAudioSource.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,21 +31,38 @@ void FileAudioSource::openFile() {
     throw CliError("cannot open '" + path_ + "': " + std::strerror(errno));
   }
   if (S_ISDIR(status.st_mode)) throw CliError("cannot read '" + path_ + "': it is a directory");
+  if (!S_ISREG(status.st_mode)) {
+    // A named pipe, /dev/stdin fed by a pipe, a process substitution: read as a pipe.
+    ownedFd_ = open(path_.c_str(), O_RDONLY);
+    if (ownedFd_ < 0) throw CliError("cannot open '" + path_ + "': " + std::strerror(errno));
+    openPipe(ownedFd_, "'" + path_ + "'");
+    return;
+  }
   file_ = sf_open(path_.c_str(), SFM_READ, &info_);
   checkOpened("'" + path_ + "'");
 }
 
+void FileAudioSource::openPipe(int fd, const std::string &what) {
+  pipe_ = std::make_unique<PipeInput>(fd);
+  pipeIo_ = PipeInput::callbacks();
+  file_ = sf_open_virtual(&pipeIo_, SFM_READ, &info_, pipe_.get());
+  checkOpened(what);
+}
+
 void FileAudioSource::openStandardInput() {
+  if (isatty(STDIN_FILENO) == 1) {
+    throw CliError(
+        "standard input is a terminal, not audio: pipe audio into - (e.g. parec ... | "
+        "zoravel receive - --raw f32 --raw-rate 48000) or give a file");
+  }
   struct stat status {};
   if (fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
     // Redirected from a file: libsndfile can seek in it and knows its length.
     file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info_, SF_FALSE);
+    checkOpened("standard input");
   } else {
-    pipe_ = std::make_unique<PipeInput>(STDIN_FILENO);
-    pipeIo_ = PipeInput::callbacks();
-    file_ = sf_open_virtual(&pipeIo_, SFM_READ, &info_, pipe_.get());
+    openPipe(STDIN_FILENO, "standard input");
   }
-  checkOpened("standard input");
 }
 
 void FileAudioSource::checkOpened(const std::string &what) {
@@ -71,6 +89,7 @@ void FileAudioSource::checkOpened(const std::string &what) {
 
 FileAudioSource::~FileAudioSource() {
   if (file_ != nullptr) sf_close(file_);
+  if (ownedFd_ >= 0) close(ownedFd_);
 }
 
 long FileAudioSource::read(float *out, long maxFrames) {
@@ -83,7 +102,8 @@ long FileAudioSource::read(float *out, long maxFrames) {
   }
   sf_count_t got = sf_readf_float(file_, target, maxFrames);
   if (got < 0) got = 0;
-  const std::string what = pipe_ ? "standard input" : "'" + path_ + "'";
+  const std::string what =
+      path_ == SoundFormats::kStandardStream ? "standard input" : "'" + path_ + "'";
   if (got < maxFrames && sf_error(file_) != SF_ERR_NO_ERROR) {
     throw CliError("error reading " + what + ": " + sf_strerror(file_));
   }

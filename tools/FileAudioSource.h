@@ -1,5 +1,5 @@
-// Reads audio that libsndfile understands, from a file or from standard input ("-"), or raw
-// samples laid out as a RawFormat says, and mixes its channels to mono (their mean).
+// Reads audio that libsndfile understands, from a file or from standard input ("-") or any other
+// pipe, or raw samples laid out as a RawFormat says, and mixes its channels to mono (their mean).
 #ifndef ZORAVEL_TOOLS_FILEAUDIOSOURCE_H
 #define ZORAVEL_TOOLS_FILEAUDIOSOURCE_H
 
@@ -33,6 +33,7 @@ class FileAudioSource : public AudioSource {
  private:
   void openFile();
   void openStandardInput();
+  void openPipe(int fd, const std::string &what);
   void checkOpened(const std::string &what);
 
   std::string path_;
@@ -40,6 +41,7 @@ class FileAudioSource : public AudioSource {
   SNDFILE *file_ = nullptr;
   std::unique_ptr<PipeInput> pipe_;
   SF_VIRTUAL_IO pipeIo_{};
+  int ownedFd_ = -1;  // a pipe opened by name
   std::vector<float> interleaved_;
 };
 

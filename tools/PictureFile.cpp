@@ -11,6 +11,14 @@
 
 namespace ZORAVEL {
 
+void PictureFile::checkDestination(const std::string &path) {
+  if (path == SoundFormats::kStandardStream && isatty(STDOUT_FILENO) == 1) {
+    throw CliError(
+        "standard output is a terminal: write the picture to - only into a pipe or a "
+        "file, or give a file name");
+  }
+}
+
 void PictureFile::writePng(cairo_surface_t *picture, const std::string &path) {
   if (path != SoundFormats::kStandardStream) {
     const cairo_status_t status = cairo_surface_write_to_png(picture, path.c_str());
@@ -22,6 +30,7 @@ void PictureFile::writePng(cairo_surface_t *picture, const std::string &path) {
     }
     return;
   }
+  checkDestination(path);
   const cairo_status_t status = cairo_surface_write_to_png_stream(
       picture,
       [](void *, const unsigned char *data, unsigned int length) {

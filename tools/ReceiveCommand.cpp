@@ -98,25 +98,22 @@ bool listen(const ModeEntry &mode, const ReceiveOptions &options) {
 }
 
 int receiveFiles(const ModeEntry &mode, const ReceiveOptions &options) {
-  // Open every file once first, so that a bad name is reported before any decoding starts;
-  // the jobs open them again, so that only as many are open at once as are being decoded.
-  std::unique_ptr<AudioSource> standardInput;
-  for (const std::string &path : options.files) {
-    if (path == SoundFormats::kStandardStream) {
-      standardInput = std::make_unique<FileAudioSource>(path, options.raw);
-    } else {
-      FileAudioSource probe(path, options.raw);
-    }
+  // Open every file once first, so that a bad name is reported before any decoding starts. The
+  // jobs open files again, so that only as many are open at once as are being decoded; a pipe
+  // (standard input, a named pipe) cannot be read twice and stays open for its job.
+  std::vector<std::unique_ptr<AudioSource>> opened(options.files.size());
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    opened[i] = std::make_unique<FileAudioSource>(options.files[i], options.raw);
+    if (opened[i]->lengthFrames() >= 0) opened[i].reset();
   }
   const bool labelled = options.files.size() > 1 || options.json;
   std::atomic<bool> anyPassed{false};
   std::vector<OrderedJobs::Job> jobs;
-  for (const std::string &path : options.files) {
-    jobs.push_back([&, path](JobReport &report) {
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    jobs.push_back([&, i](JobReport &report) {
+      const std::string &path = options.files[i];
       std::unique_ptr<AudioSource> file =
-          path == SoundFormats::kStandardStream
-              ? std::move(standardInput)
-              : std::make_unique<FileAudioSource>(path, options.raw);
+          opened[i] ? std::move(opened[i]) : std::make_unique<FileAudioSource>(path, options.raw);
       const double inputRate = file->sampleRate();
       const std::string name =
           path == SoundFormats::kStandardStream ? "standard input" : "'" + path + "'";

@@ -31,6 +31,7 @@ int SpectrogramCommand::run(const SpectrogramOptions &options) {
   const ModeEntry &mode = ModeCatalog::byName(options.mode);
   options.raw.check();
   if (options.exact && options.robust) throw CliError("--exact and --robust exclude each other");
+  PictureFile::checkDestination(options.output);
   auto file = std::make_unique<FileAudioSource>(options.file, options.raw);
   const double inputRate = file->sampleRate();
   const bool standardInput = options.file == SoundFormats::kStandardStream;

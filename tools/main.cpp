@@ -88,14 +88,18 @@ int main(int argc, char **argv) {
 
   ZORAVEL::SendOptions send;
   CLI::App *sendCommand = app.add_subcommand(
-      "send", "Encode TEXT (nine characters of 0-9, a-v) into a WAV or FLAC file or the speaker");
+      "send",
+      "Encode TEXT (nine characters of 0-9, a-v) into an audio file, standard output or the "
+      "speaker");
   sendCommand->add_option("TEXT", send.text, "The message: nine characters of 0-9 and a-v")
       ->required();
-  sendCommand->add_option("-o,--output", send.output,
-                          "Write to FILE: .wav (32-bit float, or 16-bit with --pcm16) or .flac "
-                          "(24-bit, or 16-bit with --pcm16); - writes to standard output (WAV "
-                          "unless --format or --raw says otherwise) and the status lines to "
-                          "standard error");
+  sendCommand
+      ->add_option("-o,--output", send.output,
+                   "Write to FILE: .wav (32-bit float, or 16-bit with --pcm16) or .flac "
+                   "(24-bit, or 16-bit with --pcm16); - writes to standard output (WAV "
+                   "unless --format or --raw says otherwise) and the status lines to "
+                   "standard error")
+      ->type_name("FILE|-");
   sendCommand
       ->add_option("--format", send.format.container,
                    "Container whatever the name: wav or flac (for -o -, or other names)")
@@ -132,8 +136,10 @@ int main(int argc, char **argv) {
   ZORAVEL::ReceiveOptions receive;
   CLI::App *receiveCommand = app.add_subcommand(
       "receive", "Decode every message in audio files, standard input or live from the sound card");
-  receiveCommand->add_option("FILE", receive.files,
-                             "Audio files to decode; - reads standard input as it arrives");
+  receiveCommand
+      ->add_option("FILE", receive.files,
+                   "Audio files to decode; - reads standard input as it arrives")
+      ->type_name("FILE|-");
   addRawOptions(*receiveCommand, receive.raw);
   receiveCommand
       ->add_option("-j,--jobs", receive.jobs,
@@ -164,10 +170,12 @@ int main(int argc, char **argv) {
       "spectrogram",
       "Draw the spectrogram of audio with the tone plan and the messages found in it");
   pictureCommand->add_option("FILE", picture.file, "Audio file; - reads standard input")
+      ->type_name("FILE|-")
       ->required();
   addRawOptions(*pictureCommand, picture.raw);
   pictureCommand
       ->add_option("-o,--output", picture.output, "PNG picture to write; - writes standard output")
+      ->type_name("PNG|-")
       ->required();
   addPlanOptions(*pictureCommand, picture.mode, picture.custom, picture.mode);
   pictureCommand->add_option("--start", picture.startSeconds, "Draw from this second on")

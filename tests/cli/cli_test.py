@@ -8,6 +8,7 @@ Usage: cli_test.py PATH_TO_ZORAVEL [unittest arguments, e.g. a test class name]
 import json
 import math
 import os
+import pty
 import random
 import re
 import select
@@ -582,6 +583,28 @@ class Pipes(Workspace):
                 self.assertLess(abs(messages[1]['start_s'] - messages[0]['start_s'] -
                                     frame_seconds(44100) - 10), 0.05)
 
+    def test_other_pipes_by_name(self):
+        # /dev/stdin fed by a pipe and a named pipe are read like -, FLAC included, and a named
+        # pipe among files is read once.
+        flac = run_bytes('send', 'n4m3dp1p3', '-o', '-', '--format', 'flac').stdout
+        result = run_bytes('receive', '/dev/stdin', '--json', data=flac)
+        self.assertEqual([m['text'] for m in json_lines(result.stdout.decode())], ['n4m3dp1p3'],
+                         result.stderr)
+        fifo = self.path('fifo')
+        os.mkfifo(fifo)
+        other = self.send('0th3rf11e', 'other.wav')
+
+        def feed():
+            with open(fifo, 'wb') as f:
+                f.write(flac)
+        writer = threading.Thread(target=feed)
+        writer.start()
+        result = run('receive', fifo, other)
+        writer.join(timeout=TIMEOUT_SECONDS)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([line.split()[:2] for line in result.stdout.splitlines()],
+                         [[fifo + ':', 'n4m3dp1p3'], [other + ':', '0th3rf11e']])
+
     def test_standard_output_in_each_format(self):
         # options, bytes per sample of the samples written; None: FLAC
         cases = [([], 4), (['--pcm16'], 2), (['--format', 'flac'], None),
@@ -671,6 +694,31 @@ class Pipes(Workspace):
                         lines)
         period = frame_seconds(44100) + 3
         self.assertLess(abs(starts[1] - starts[0] - period), START_TOLERANCE_SECONDS, starts)
+
+
+    def test_terminals_are_refused(self):
+        # Audio is neither read from nor written to a terminal: it would wait for typing, or
+        # fill the screen with bytes.
+        primary, secondary = pty.openpty()
+        try:
+            cases = [(['receive', '-'], 'stdin', 'standard input is a terminal'),
+                     (['spectrogram', '-', '-o', self.path('x.png')], 'stdin',
+                      'standard input is a terminal'),
+                     (['send', 'hello1234', '-o', '-'], 'stdout', 'standard output is a terminal'),
+                     (['spectrogram', self.send('hello1234', 'h.wav'), '-o', '-'], 'stdout',
+                      'standard output is a terminal')]
+            for args, stream, message in cases:
+                with self.subTest(args=args):
+                    redirect = {stream: secondary}
+                    result = subprocess.run([ZORAVEL, *args], timeout=TIMEOUT_SECONDS,
+                                            stdin=redirect.get('stdin', subprocess.DEVNULL),
+                                            stdout=redirect.get('stdout', subprocess.PIPE),
+                                            stderr=subprocess.PIPE)
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertIn(message, result.stderr.decode())
+        finally:
+            os.close(primary)
+            os.close(secondary)
 
 
 class Parallel(Workspace):
