@@ -3,12 +3,19 @@ from __future__ import annotations
 
 import math
 import numbers
+import threading
 from typing import Any, Optional, Tuple
 
 from ._native import core
 
 DEFAULT_BASE_FREQUENCY = 12000.0  # Hz, the library's value at load
 DEFAULT_SPACING = 1
+
+#: Held from setting the custom plan until the handle built on it has taken it. The library keeps
+#: the custom plan once per process and each handle takes it when it is built; any thread may run
+#: between those two calls (and during calls through ctypes), so without the lock another thread's
+#: plan could come between them.
+plan_lock = threading.Lock()
 
 
 def check_custom_plan(base_frequency: Optional[float],

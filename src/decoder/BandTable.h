@@ -15,6 +15,7 @@
 namespace ZORAVEL {
 
 struct BandTable {
+  TonePlan plan;  // the plan (Hz) the bins below were worked out from
   PlanKind kind;
   int32_t bandCode;  // reported by decodedMode for a message found on this plan
   // Bins of the plan's tones without hop; they may lie outside the spectrum (then read as zero).
@@ -24,8 +25,7 @@ struct BandTable {
   int32_t lowestToneBin = 0, highestToneBin = 0;  // of all tones (a custom spacing may be < 0)
   TonePair firstMarkerPair{};
   TonePair secondMarkerPair{};
-  // Receiver hop step in bins; for the custom plan it is read again at every symbol window.
-  int32_t hopBins = 0;
+  int32_t hopBins = 0;  // receiver hop step in bins
 
   int32_t windowStart = 0;             // history row where the search or symbol window begins
   std::vector<int32_t> bestRanking;    // per history row: strongest tone while searching, -1
@@ -34,17 +34,17 @@ struct BandTable {
   MarkerCounts markerCounts;           // of the window test from windowStart
 
   // The bins of this plan a history row keeps: storedFirst..storedLast (empty when the plan lies
-  // outside the spectrum), from rowOffset on in the row. Every bin a fixed plan reads that lies in
-  // the spectrum is among them; the custom plan, whose hop step may change while it receives,
-  // keeps the whole spectrum.
+  // outside the spectrum), from rowOffset on in the row: every bin the plan reads that lies in the
+  // spectrum.
   int32_t storedFirst = 0;
   int32_t storedLast = -1;
   int32_t rowOffset = 0;
 };
 
-// The plan's bins as they stand now (units read from the process-wide values), with rankings
-// and records for historyLength rows.
-BandTable makeBandTable(PlanKind kind, float sampleRate, int32_t fftSize, int32_t historyLength);
+// The bins of plan (worked out for sampleRate and fftSize), with rankings and records for
+// historyLength rows.
+BandTable makeBandTable(const TonePlan &plan, float sampleRate, int32_t fftSize,
+                        int32_t historyLength);
 
 // Bin of a frequency in Hz: truncation of (hz x binsPerHz in single precision, widened, + 0.5).
 // A value too large for the spectrum's index arithmetic (or NaN) gives a bin far outside it.

@@ -6,7 +6,6 @@
 
 #include "decoder/DecoderSizes.h"
 #include "plan/Alphabet.h"
-#include "plan/ProcessWideValues.h"
 
 namespace ZORAVEL {
 
@@ -32,7 +31,6 @@ Decoder::Decoder(float sampleRate, int32_t bufferSize, int32_t fftSize, int32_t 
       // readable for copySpectrum.
       ring_(static_cast<size_t>(4) * static_cast<size_t>(fftSize), static_cast<size_t>(fftSize),
             static_cast<size_t>(2 * hopSize_)) {
-  updateTonePlan(fftSize_);
   analyser_ = std::make_unique<SpectrumAnalyser>(fftSize_, fftSize_, hopSize_);
   const DecoderSizes sizes = decoderSizes(sampleRate_);
   historyLength_ = sizes.historyLength;

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "decoder/MarkerWindow.h"
-#include "decoder/ReceiverHopStep.h"
 #include "decoder/ToneRanking.h"
 #include "plan/Alphabet.h"
 
@@ -33,22 +32,21 @@ struct StoredBins {
 }  // namespace
 
 MultiToneDecoder::MultiToneDecoder(const std::vector<PlanKind> &plans, float sampleRate,
-                                   int32_t bufferSize, int32_t fftSize)
+                                   int32_t bufferSize, int32_t fftSize, const CustomPlan &custom)
     : Decoder(sampleRate, bufferSize, fftSize, symbolCount, toneCount) {
   bands_.reserve(plans.size());
   std::vector<SpectrumAnalyser::BinRange> ranges;
   int32_t offset = 0;
   for (PlanKind kind : plans) {
-    BandTable band = makeBandTable(kind, sampleRate_, fftSize_, historyLength_);
-    // A fixed plan reads its tones, hopped up to twice, and one bin on either side; the custom
-    // plan's hop step follows the process-wide units, so it may read anywhere.
-    int64_t first = 0, last = binCount_ - 1;
-    if (kind != PlanKind::Custom) {
-      const int64_t reach = 2 * int64_t{band.hopBins};
-      first = std::max<int64_t>(int64_t{band.bandLowBin} - 1 + std::min<int64_t>(reach, 0), 0);
-      last = std::min<int64_t>(int64_t{band.bandHighBin} + 1 + std::max<int64_t>(reach, 0),
-                               binCount_ - 1);
-    }
+    const TonePlan plan = tonePlan(kind, sampleRate_, fftSize_, custom);
+    BandTable band = makeBandTable(plan, sampleRate_, fftSize_, historyLength_);
+    // The plan reads its tones, hopped up to twice, and one bin on either side (the band mean's
+    // bins lie among them).
+    const int64_t reach = 2 * int64_t{band.hopBins};
+    int64_t first =
+        std::max<int64_t>(int64_t{band.lowestToneBin} - 1 + std::min<int64_t>(reach, 0), 0);
+    int64_t last = std::min<int64_t>(int64_t{band.highestToneBin} + 1 + std::max<int64_t>(reach, 0),
+                                     binCount_ - 1);
     if (first > last) first = 0, last = -1;
     band.storedFirst = static_cast<int32_t>(first);
     band.storedLast = static_cast<int32_t>(last);
@@ -63,12 +61,7 @@ MultiToneDecoder::MultiToneDecoder(const std::vector<PlanKind> &plans, float sam
   decodedMode_ = bands_.size() == 1 ? bands_[0].bandCode : -1;
 }
 
-int32_t MultiToneDecoder::hopStepBins(int32_t b) const {
-  const BandTable &table = bands_[b];
-  // The custom step follows the process-wide custom units at once, not only at construction.
-  if (table.kind == PlanKind::Custom) return receiverHopBins(table.kind, sampleRate_, fftSize_);
-  return table.hopBins;
-}
+int32_t MultiToneDecoder::hopStepBins(int32_t b) const { return bands_[b].hopBins; }
 
 namespace {
 

@@ -15,8 +15,6 @@ namespace ZORAVEL {
 
 namespace {
 
-constexpr int32_t kLanes = ToneBank::maxTones;
-
 // The recursions of all tones over the samples: s0 = x + c s1 - s2 for each tone, in double
 // precision. Every tone has its own recursion, so running them side by side in vector lanes
 // leaves each one's arithmetic as it is.
@@ -34,6 +32,8 @@ void recurseScalar(const float *samples, int32_t count, const double *c, double 
 }
 
 #if ZORAVEL_WIDE_KERNELS
+constexpr int32_t kLanes = ToneBank::maxTones;
+
 template <typename V>
 [[maybe_unused]] inline __attribute__((always_inline)) void recurseLanes(const float *samples,
                                                                          int32_t count,

@@ -135,7 +135,7 @@ TEST(MarkerDetectorTest, AgreesWithTheReferenceTickByTick) {
     SCOPED_TRACE(::testing::Message()
                  << "seed " << seed << ", mode " << c.mode << ", rate " << c.rate);
     std::array<RobustBand, maxRobustBands> bands{};
-    const int32_t bandCount = robustBands(c.mode, c.rate, bands);
+    const int32_t bandCount = robustBands(c.mode, c.rate, CustomPlan{}, bands);
     ASSERT_GT(bandCount, 0);
     std::vector<float> audio(static_cast<size_t>(0.3f * c.rate), 0.0f);
     const PlanKind kinds[] = {PlanKind::Audible, PlanKind::NonAudible, PlanKind::Compression};
