@@ -16,7 +16,7 @@ Encoder::Encoder(float sampleRate, int32_t bufferSize, int32_t fftSize, int32_t 
       capacity_(std::max<int32_t>(0, truncateToInt32(sampleRate * 10.0f))),
       bufferSize_(bufferSize),
       fftSize_(fftSize) {
-  samples_.resize(static_cast<size_t>(capacity_));
+  // The sample buffer is made by the first encode: a handle that only receives never holds it.
   codec_ = std::make_unique<ReedSolomonCodec>();
 }
 
@@ -59,9 +59,17 @@ int32_t Encoder::dropAudio() {
 }
 
 void Encoder::clearSamples() {
-  std::fill(samples_.begin(), samples_.end(), 0.0f);
+  if (samples_.empty()) {
+    samples_.assign(static_cast<size_t>(capacity_), 0.0f);
+  } else {
+    // Only the samples the encodes since the last clearing wrote can be other than 0.
+    std::fill_n(samples_.begin(), dirtyLength_, 0.0f);
+  }
+  dirtyLength_ = 0;
   writtenLength_ = 0;
 }
+
+void Encoder::noteWritten() { dirtyLength_ = std::max(dirtyLength_, writtenLength_); }
 
 void Encoder::mixSignature() {
   const int32_t count = std::min(signatureLength_, writtenLength_);

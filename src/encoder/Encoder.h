@@ -41,7 +41,8 @@ class Encoder {
   int32_t writtenLength() const { return writtenLength_; }
   int32_t readPosition() const { return readPosition_; }
   int32_t signatureLength() const { return signatureLength_; }
-  const float *samples() const { return samples_.data(); }
+  // capacity() samples once something was encoded; null before.
+  const float *samples() const { return samples_.empty() ? nullptr : samples_.data(); }
 
  protected:
   // Frames textLength bytes of text into frame with the codec; false for a text the frame
@@ -50,8 +51,12 @@ class Encoder {
   // Forgets the last audio so that nothing older can be handed out: writtenLength and
   // readPosition 0. Returns 0, the result of a refused encode.
   int32_t dropAudio();
-  // Sets all capacity samples to 0.0 and writtenLength to 0.
+  // Sets all capacity samples to 0.0 (making the buffer at the first encode) and writtenLength
+  // to 0.
   void clearSamples();
+  // Records that the samples up to writtenLength may now be other than 0 (an encode writes no
+  // sample past its writtenLength), so that the next clearing covers them.
+  void noteWritten();
   // Adds the stored signature to the first min(signatureLength, writtenLength) samples, each
   // sum limited to -1..1; samples past them are left as they are.
   void mixSignature();
@@ -66,6 +71,7 @@ class Encoder {
   int32_t readPosition_ = 0;
   int32_t capacity_;
   int32_t writtenLength_ = 0;
+  int32_t dirtyLength_ = 0;  // samples from 0 that may be other than 0
   int32_t bufferSize_;
   int32_t fftSize_;
 };

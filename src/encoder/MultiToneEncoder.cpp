@@ -120,6 +120,7 @@ int32_t MultiToneEncoder::encodeFrame(const SymbolList &frame, int32_t synthMode
     writtenLength_ = std::max(writtenLength_, melodyEnd);
   }
   mixSignature();
+  noteWritten();
   return writtenLength_;
 }
 

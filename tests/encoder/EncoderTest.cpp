@@ -390,5 +390,39 @@ TEST_F(EncoderTest, ReadOutInBlocks) {
   }
 }
 
+// The sample buffer is made by the first encode, and an encode clears only what earlier ones
+// wrote: after any sequence of long and short encodes, melodies, signatures and refused texts,
+// the whole buffer is what a fresh encoder makes of the last encode.
+TEST_F(EncoderTest, ReusedBufferAsAFreshOne) {
+  auto encoder = makeEncoder(PlanKind::Audible, 44100.0f, 4096, 2048);
+  EXPECT_EQ(encoder->samples(), nullptr);
+  const std::string melody(60, 'v');  // 60 notes: longer than the frame
+  const std::vector<float> signature(5000, 0.3f);
+  struct Step {
+    const char *text;
+    int32_t synthMode;
+    int32_t melodyLength;
+    bool signature;
+  };
+  const Step steps[] = {{"hello1234", 2, 60, false}, {"0123456789abcdefghij", 0, 0, true},
+                        {"bad text!", 0, 0, false},  {"hello1234", 2, 25, false},
+                        {"5ecret000", 0, 0, false},  {"hello1234", 2, 60, true},
+                        {"short", 2, 60, false},     {"vvvvvvvvv", 0, 0, false}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.text);
+    auto fresh = makeEncoder(PlanKind::Audible, 44100.0f, 4096, 2048);
+    for (MultiToneEncoder *e : {encoder.get(), fresh.get()}) {
+      e->setAudioSignature(step.signature ? 5000 : 0, step.signature ? signature.data() : nullptr);
+      e->encodeData(step.text, step.synthMode, static_cast<int32_t>(std::string(step.text).size()),
+                    melody.c_str(), step.melodyLength);
+    }
+    ASSERT_EQ(encoder->writtenLength(), fresh->writtenLength());
+    if (fresh->samples() == nullptr) continue;  // refused before anything was made
+    ASSERT_NE(encoder->samples(), nullptr);
+    for (int32_t i = 0; i < encoder->capacity(); ++i)
+      ASSERT_EQ(encoder->samples()[i], fresh->samples()[i]) << "sample " << i;
+  }
+}
+
 }  // namespace
 }  // namespace ZORAVEL
