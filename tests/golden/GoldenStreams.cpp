@@ -1,13 +1,20 @@
 // Everything the library puts out for a fixed set of inputs, reduced to one 64-bit digest per
-// case: the samples of every transmitter, and for the exact and the robust receivers of every
-// mode the event of every call, every fetched text with its verdict and figures, and spectra read
-// along the way. The digests in digests.txt were made by the same program built against the
-// library as it stood before the receivers were rebuilt for speed (tests/golden/make-digests), so
-// a change of a single bit anywhere shows up as the case that holds it.
+// case: for the exact and the robust receivers of every mode the event of every call, every
+// fetched text with its verdict and figures, and spectra read along the way; and the samples of
+// every transmitter. The digests in digests.txt were made by the same program built against the
+// library as it stood before the speed work (tests/golden/make-digests), so a change of a single
+// bit anywhere shows up as the case that holds it.
+//
+// The streams are made by the reference transmitter (the transmitter as it was, kept in the
+// tests), so they stay the same whatever the library's transmitters do; a transmitter case
+// digests the reference's samples and checks that the library's are each equal to them or one
+// float step away (exactly equal with --exact-transmitters, as make-digests demands of the
+// library the digests come from).
 //
 //   golden_streams                 prints "case digest" for every case
 //   golden_streams --check FILE    compares with FILE; exit status 1 when a case differs
 //   golden_streams --dump CASE     prints the records of one case, to compare two builds by diff
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,10 +27,32 @@
 #include <string>
 #include <vector>
 
+#include "golden/ReferenceTransmitter.h"
 #include "zoravel.h"
 #include "zoravel_robust.h"
 
 namespace {
+
+using ZORAVEL::CustomPlan;
+using ZORAVEL::PlanKind;
+
+// The custom plan the next custom handle takes (as ZORAVEL_SetCustomBaseFreq last set it).
+CustomPlan currentCustom;
+bool exactTransmitters = false;
+int transmitterFaults = 0;
+
+PlanKind sentPlan(int mode) {
+  switch (mode) {
+    case ZORAVEL_MODE_AUDIBLE:
+      return PlanKind::Audible;
+    case ZORAVEL_MODE_COMPRESSION:
+      return PlanKind::Compression;
+    case ZORAVEL_MODE_CUSTOM:
+      return PlanKind::Custom;
+    default:
+      return PlanKind::NonAudible;  // the non-audible and the all mode
+  }
+}
 
 // FNV-1a over the bytes of every value, plus an optional readable record of them.
 class Digest {
@@ -106,12 +135,13 @@ std::vector<float> stream(int mode, float rate, uint32_t seed) {
   const size_t quiet = static_cast<size_t>(0.4f * rate);
   const size_t silence = static_cast<size_t>(12.4f * rate);
   for (size_t i = quiet; i < silence; ++i) audio[i] = 0.05f * normal(engine);
-  const int plans[] = {ZORAVEL_MODE_AUDIBLE, ZORAVEL_MODE_NONAUDIBLE, ZORAVEL_MODE_COMPRESSION};
+  const PlanKind plans[] = {PlanKind::Audible, PlanKind::NonAudible, PlanKind::Compression};
   const float gains[] = {1.0f, 0.5f, 0.1f, 0.03f, 0.012f};
   const char *texts[] = {"hello1234", "5ecret000", "v0123abcd", "vvvv00001", "qrstuv987"};
   for (int m = 0; m < 5; ++m) {
-    const int sendMode = mode == ZORAVEL_MODE_ALL ? plans[m % 3] : mode;
-    std::vector<float> message = encode(sendMode, rate, texts[m]);
+    const PlanKind plan = mode == ZORAVEL_MODE_ALL ? plans[m % 3] : sentPlan(mode);
+    std::vector<float> message =
+        ZORAVEL::reference::transmit(plan, rate, texts[m], 0, nullptr, currentCustom);
     if (m == 1) message = atSpeed(message, 1.006);
     const size_t at = static_cast<size_t>((0.5f + 2.4f * m) * rate) + 37 * m;
     for (size_t i = 0; i < message.size() && at + i < total; ++i)
@@ -197,9 +227,38 @@ void robustCase(Digest &d, int mode, float rate, size_t block, uint32_t seed) {
   ZORAVEL_RobustDestroy(r);
 }
 
+// How many float steps apart two floats are (0 for +0 and -0; NaN apart from everything).
+int64_t floatSteps(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) ? 0 : INT64_MAX;
+  auto ordered = [](float x) {
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits < 0 ? -static_cast<int64_t>(bits & 0x7fffffff) : static_cast<int64_t>(bits);
+  };
+  const int64_t d = ordered(a) - ordered(b);
+  return d < 0 ? -d : d;
+}
+
 void encodeCase(Digest &d, int mode, float rate, int synthMode, const char *text) {
-  const std::vector<float> samples = encode(mode, rate, text, synthMode, "0123456789abcdefghij");
-  d.reals("samples", samples.data(), samples.size());
+  const char *melody = "0123456789abcdefghij";
+  const std::vector<float> samples = encode(mode, rate, text, synthMode, melody);
+  if (samples.empty()) {
+    d.integer("refused", 1);
+    return;
+  }
+  const std::vector<float> want =
+      ZORAVEL::reference::transmit(sentPlan(mode), rate, text, synthMode, melody, currentCustom);
+  d.reals("samples", want.data(), want.size());
+  int64_t worst = samples.size() == want.size() ? 0 : INT64_MAX;
+  for (size_t i = 0; i < samples.size() && i < want.size(); ++i)
+    worst = std::max(worst, floatSteps(samples[i], want[i]));
+  if (worst > (exactTransmitters ? 0 : 1)) {
+    std::printf(
+        "mode %d at %g Hz, synthMode %d: the transmitter is %lld float steps from the "
+        "reference\n",
+        mode, rate, synthMode, static_cast<long long>(worst));
+    ++transmitterFaults;
+  }
 }
 
 using Case = std::function<void(Digest &)>;
@@ -250,10 +309,12 @@ std::map<std::string, Case> cases() {
   // Another custom plan: spacing 2 (hop step 4 bins), base 15000 Hz.
   all["zz-custom-15000-2/exact/44100"] = [](Digest &d) {
     ZORAVEL_SetCustomBaseFreq(15000.0f, 2, nullptr);
+    currentCustom = {15000.0f, 2};
     exactCase(d, ZORAVEL_MODE_CUSTOM, 44100.0f, 1024, 5);
     robustCase(d, ZORAVEL_MODE_CUSTOM, 44100.0f, 1024, 5);
     encodeCase(d, ZORAVEL_MODE_CUSTOM, 48000.0f, 0, "hello1234");
     ZORAVEL_SetCustomBaseFreq(12000.0f, 1, nullptr);
+    currentCustom = CustomPlan{};
   };
   return all;
 }
@@ -262,6 +323,11 @@ std::map<std::string, Case> cases() {
 
 int main(int argc, char **argv) {
   const std::map<std::string, Case> all = cases();
+  if (argc > 1 && std::string(argv[1]) == "--exact-transmitters") {
+    exactTransmitters = true;
+    --argc;
+    ++argv;
+  }
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "--dump" && argc == 3) {
     const auto found = all.find(argv[2]);
@@ -307,6 +373,11 @@ int main(int argc, char **argv) {
   }
   if (!want.empty()) {
     std::printf("%d of %zu cases differ from the golden digests\n", differing, all.size());
+  }
+  if (transmitterFaults > 0) {
+    std::fprintf(stderr, "golden_streams: %d transmitter cases off the reference\n",
+                 transmitterFaults);
+    return 1;
   }
   return differing == 0 ? 0 : 1;
 }
