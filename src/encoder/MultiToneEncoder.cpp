@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "encoder/MelodyOverlay.h"
 #include "encoder/SlotTiming.h"
+#include "encoder/ToneOscillator.h"
 #include "plan/Alphabet.h"
 
 namespace ZORAVEL {
@@ -13,6 +15,12 @@ namespace {
 
 // 2 pi as the single-precision value, used in double arithmetic.
 constexpr double twoPi = 6.2831854820251465;
+
+// Samples this close to 0 are made from the library sines: the float steps there are finer than
+// the oscillators' error. From here on (float steps of 2^-41 or more) that error, at most
+// ToneOscillator::maxError times the weights (below 1), moves a sample by one float step at most.
+constexpr double kSmallSample = 4e-6;
+static_assert(ToneOscillator::maxError < 4.5e-13 / 2, "the error must stay below a float step");
 
 float peakLevel(int32_t position) {
   if (position == 0) return 0.7f;
@@ -51,8 +59,7 @@ int32_t MultiToneEncoder::encodeFrame(const SymbolList &frame, int32_t synthMode
 
   // The oscillators run on across slots and through silence, so every slot starts where the
   // previous one left off.
-  double phaseLow = 0.0;
-  double phaseHigh = 0.0;
+  ToneOscillator low, high;
   for (int32_t j = 0; j < slots; ++j) {
     const TonePair pair = symbolToTonePair(frame[j]);
     toneFrequencies_[0] = toneFrequency(plan, pair.low);
@@ -74,19 +81,14 @@ int32_t MultiToneEncoder::encodeFrame(const SymbolList &frame, int32_t synthMode
     const int32_t fall = j == 0 ? timing.gap : timing.fall;
     const int32_t tail = j == 0 ? 0 : timing.gap;
     const int32_t rise = timing.rise;
-    const double stepLow = static_cast<double>(toneFrequencies_[0]) * twoPi * phaseStep;
-    const double stepHigh = static_cast<double>(toneFrequencies_[1]) * twoPi * phaseStep;
+    low.setStep(static_cast<double>(toneFrequencies_[0]) * twoPi * phaseStep);
+    high.setStep(static_cast<double>(toneFrequencies_[1]) * twoPi * phaseStep);
     const float weightLow = toneAmplitudes_[0] * 0.5f;
     const float weightHigh = toneAmplitudes_[1] * 0.5f;
     float *out = samples_.data() + static_cast<size_t>(j) * static_cast<size_t>(n);
 
-    for (int32_t k = 0; k < n; ++k) {
-      phaseLow += stepLow;
-      if (phaseLow > twoPi) phaseLow -= twoPi;
-      phaseHigh += stepHigh;
-      if (phaseHigh > twoPi) phaseHigh -= twoPi;
-
-      float e;
+    // The envelope of sample k: false in the silent tail.
+    auto envelope = [&](int32_t k, float &e) {
       if (k < rise) {
         e = static_cast<float>(k) * peak / static_cast<float>(rise);
       } else if (k <= n - tail - fall) {
@@ -94,19 +96,39 @@ int32_t MultiToneEncoder::encodeFrame(const SymbolList &frame, int32_t synthMode
       } else if (k < n - tail) {
         e = static_cast<float>(n - k - tail) * peak / static_cast<float>(fall);
       } else {
-        out[k] = 0.0f;
-        continue;
+        return false;
       }
-
-      if (marker) {
-        out[k] =
-            static_cast<float>(static_cast<double>(e * toneAmplitudes_[0]) * std::sin(phaseLow));
-      } else {
-        const float high = weightHigh * e;
-        const float low = weightLow * e;
-        out[k] = static_cast<float>(std::sin(phaseHigh) * static_cast<double>(high) +
-                                    static_cast<double>(low) * std::sin(phaseLow));
+      return true;
+    };
+    // One tone alone (the markers) or both at half weight; weights worked out once per sample.
+    auto synthesise = [&](auto both) {
+      for (int32_t k = 0; k < n; ++k) {
+        const double sinLow = low.next();
+        const double sinHigh = high.next();
+        float e;
+        if (!envelope(k, e)) {
+          out[k] = 0.0f;
+          continue;
+        }
+        double x;
+        if constexpr (!decltype(both)::value) {
+          const double weight = static_cast<double>(e * toneAmplitudes_[0]);
+          x = weight * sinLow;
+          if (!(std::fabs(x) >= kSmallSample)) x = weight * std::sin(low.phase());
+        } else {
+          const double h = static_cast<double>(weightHigh * e);
+          const double l = static_cast<double>(weightLow * e);
+          x = sinHigh * h + l * sinLow;
+          if (!(std::fabs(x) >= kSmallSample))
+            x = std::sin(high.phase()) * h + l * std::sin(low.phase());
+        }
+        out[k] = static_cast<float>(x);
       }
+    };
+    if (marker) {
+      synthesise(std::false_type{});
+    } else {
+      synthesise(std::true_type{});
     }
     writtenLength_ += n;
   }
