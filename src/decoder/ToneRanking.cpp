@@ -135,6 +135,32 @@ int32_t strongestExcept(Levels &levels, int32_t n, int32_t skip) {
   return best;
 }
 
+// The three largest sums (the lowest index first among equal ones); true when each of the top
+// two stands clear of the next, so that the sums alone decide both.
+bool clearTopTwo(const float *sums, int32_t n, int32_t &best, int32_t &second) {
+  int32_t top[3] = {-1, -1, -1};
+  for (int32_t k = 0; k < n; ++k) {
+    const float s = sums[k];
+    if (top[0] < 0 || s > sums[top[0]]) {
+      top[2] = top[1];
+      top[1] = top[0];
+      top[0] = k;
+    } else if (top[1] < 0 || s > sums[top[1]]) {
+      top[2] = top[1];
+      top[1] = k;
+    } else if (top[2] < 0 || s > sums[top[2]]) {
+      top[2] = k;
+    }
+  }
+  auto clear = [&](int32_t above, int32_t below) {
+    return static_cast<double>(sums[below]) < static_cast<double>(sums[above]) * (1.0 - kTieShare);
+  };
+  if (!clear(top[0], top[1]) || !clear(top[1], top[2])) return false;
+  best = top[0];
+  second = top[1];
+  return true;
+}
+
 }  // namespace
 
 StrongestTwo strongestTwo(const float *sums, int32_t n, double bandMean, bool ranked,
@@ -151,8 +177,10 @@ StrongestTwo strongestTwo(const float *sums, int32_t n, double bandMean, bool ra
   if (ordinary) {
     // Every level is a number (or minus infinity), and levels follow their sums: the stable
     // order, which both tie rules give, is decided by the sums except among near-equal ones.
-    out.best = strongestExcept(levels, n, -1);
-    out.second = strongestExcept(levels, n, out.best);
+    if (n < 3 || !clearTopTwo(sums, n, out.best, out.second)) {
+      out.best = strongestExcept(levels, n, -1);
+      out.second = strongestExcept(levels, n, out.best);
+    }
   } else {
     // A NaN level (0/0 in digital silence, or a sum that overflowed) may appear: the levels of
     // all tones and the rules themselves.
@@ -177,30 +205,7 @@ StrongestTwo strongestTwo(const float *sums, int32_t n, double bandMean, bool ra
 
 bool strongestBySums(const float *sums, int32_t n, int32_t &best, int32_t &second) {
   n = std::min(n, kMostTones);
-  if (n < 3 || !finiteSums(sums, n)) return false;
-  // The three largest sums, the lowest index first among equal ones.
-  int32_t top[3] = {-1, -1, -1};
-  for (int32_t k = 0; k < n; ++k) {
-    const float s = sums[k];
-    if (top[0] < 0 || s > sums[top[0]]) {
-      top[2] = top[1];
-      top[1] = top[0];
-      top[0] = k;
-    } else if (top[1] < 0 || s > sums[top[1]]) {
-      top[2] = top[1];
-      top[1] = k;
-    } else if (top[2] < 0 || s > sums[top[2]]) {
-      top[2] = k;
-    }
-  }
-  // Each of the two must stand clear of the next: then it alone can be the strongest left.
-  auto clear = [&](int32_t above, int32_t below) {
-    return static_cast<double>(sums[below]) < static_cast<double>(sums[above]) * (1.0 - kTieShare);
-  };
-  if (!clear(top[0], top[1]) || !clear(top[1], top[2])) return false;
-  best = top[0];
-  second = top[1];
-  return true;
+  return n >= 3 && finiteSums(sums, n) && clearTopTwo(sums, n, best, second);
 }
 
 }  // namespace ZORAVEL

@@ -460,16 +460,22 @@ ZORAVEL_FFT_INLINE void writeRows(const Buffers &b, int32_t first, int32_t last,
     for (int32_t k = first; k <= last && k < inFirst; ++k) out[f][k - first] = 0.0f;
     for (int32_t k = std::max(first, inLast + 1); k <= last; ++k) out[f][k - first] = 0.0f;
   }
+  const float *__restrict power = b.power;
   int32_t k = inFirst;
   for (; k + w - 1 <= inLast; k += w) {
     V p[4];
-    for (int32_t j = 0; j < 4; ++j) p[j] = fft::load<V>(b.power + (k + j * w / 4) * kFrames);
+    for (int32_t j = 0; j < 4; ++j) p[j] = fft::load<V>(power + (k + j * w / 4) * kFrames);
     V rows[4];
     toRows(p, rows);
-    for (int32_t f = 0; f < count; ++f) store(out[f] + (k - first), rows[f]);
+    const int32_t at = k - first;
+    if (count == kFrames) {
+      for (int32_t f = 0; f < kFrames; ++f) store(out[f] + at, rows[f]);
+    } else {
+      for (int32_t f = 0; f < count; ++f) store(out[f] + at, rows[f]);
+    }
   }
   for (; k <= inLast; ++k)
-    for (int32_t f = 0; f < count; ++f) out[f][k - first] = b.power[k * kFrames + f];
+    for (int32_t f = 0; f < count; ++f) out[f][k - first] = power[k * kFrames + f];
 }
 
 struct Request {
