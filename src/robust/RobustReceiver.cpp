@@ -474,7 +474,13 @@ double RobustReceiver::refineStart(int32_t bandIndex, int64_t estimate, double s
 void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEnergies &out) {
   const RobustBand &band = bands_[bandIndex];
   const double guard = std::max(2, detector_.tickLength() / 16);
-  double cycles[2][27];
+  // The factors of the band's tones at each hop index, once for all slots.
+  double factors[3][9];
+  for (int32_t index = 0; index < 3; ++index)
+    for (int32_t k = 0; k < 9; ++k)
+      factors[index][k] =
+          ToneBank::coefficient((band.tones[k] + index * band.hopStep) * a.speed / sampleRate_);
+  double coefficients[2][27];
   float energy[2][27];
   int32_t counts[2] = {0, 0};
   // Two slots at a time: their tones' recursions can run side by side.
@@ -484,12 +490,8 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
       const int32_t hop = hopIndex(j);
       // The slot's tones first, then the same tones at the two other hop indices, which are
       // silent in this slot and tell the noise level.
-      int32_t n = 0;
-      for (int32_t h = 0; h < 3; ++h) {
-        const int32_t index = (hop + h) % 3;
-        for (int32_t k = 0; k < 9; ++k)
-          cycles[half][n++] = (band.tones[k] + index * band.hopStep) * a.speed / sampleRate_;
-      }
+      for (int32_t h = 0; h < 3; ++h)
+        std::copy_n(factors[(hop + h) % 3], 9, coefficients[half] + 9 * h);
       const double from = a.start + (j * slotLength_ + rise_) / a.speed + guard;
       const double to = a.start + ((j + 1) * slotLength_ - gap_ - fall_) / a.speed - guard;
       const int64_t first = std::llround(from);
@@ -498,8 +500,8 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
           std::clamp<int64_t>(std::llround(to) - first, 1, static_cast<int64_t>(samples.size())));
       history_.copy(first, counts[half], samples.data());
     }
-    ToneBank::energiesOfTwo({scratch_.data(), counts[0], cycles[0], energy[0]},
-                            {secondScratch_.data(), counts[1], cycles[1], energy[1]}, 27);
+    ToneBank::energiesOfTwo({scratch_.data(), counts[0], coefficients[0], energy[0]},
+                            {secondScratch_.data(), counts[1], coefficients[1], energy[1]}, 27);
     for (int32_t half = 0; half < 2; ++half) {
       const float *e = energy[half];
       double noise = 0.0, peak = 0.0;

@@ -101,11 +101,6 @@ __attribute__((target("avx512f"))) void recurseEightTwo(const float *a, const fl
 }
 #endif
 
-void coefficientsOf(const double *cyclesPerSample, int32_t toneCount, double *coefficient) {
-  for (int32_t k = 0; k < toneCount; ++k)
-    coefficient[k] = 2.0 * std::cos(2.0 * M_PI * cyclesPerSample[k]);
-}
-
 void energiesOf(const double *coefficient, const double *s1, const double *s2, int32_t count,
                 int32_t toneCount, float *out) {
   const double scale = count > 0 ? 1.0 / count : 0.0;
@@ -136,25 +131,41 @@ bool ToneBank::available(Kernel kernel) {
   return false;
 }
 
-void ToneBank::energies(const float *samples, int32_t count, const double *cyclesPerSample,
-                        int32_t toneCount, float *out, Kernel kernel) {
-  toneCount = std::min(toneCount, maxTones);
+double ToneBank::coefficient(double cyclesPerSample) {
+  return 2.0 * std::cos(2.0 * M_PI * cyclesPerSample);
+}
+
+namespace {
+
+void energiesFrom(const float *samples, int32_t count, const double *coefficients,
+                  int32_t toneCount, float *out, ToneBank::Kernel kernel) {
   // The unused lanes run a recursion of their own on coefficient 0 and are never read.
-  double coefficient[maxTones] = {}, s1[maxTones] = {}, s2[maxTones] = {};
-  coefficientsOf(cyclesPerSample, toneCount, coefficient);
-  static const Kernel widest = fastest();
-  if (kernel == Kernel::Fastest || !available(kernel)) kernel = widest;
+  double coefficient[ToneBank::maxTones] = {}, s1[ToneBank::maxTones] = {},
+         s2[ToneBank::maxTones] = {};
+  std::copy_n(coefficients, toneCount, coefficient);
   // A few tones do not fill the vectors.
-  if (toneCount <= 8 || kernel == Kernel::OneByOne) {
+  if (toneCount <= 8 || kernel == ToneBank::Kernel::OneByOne) {
     recurseScalar(samples, count, coefficient, s1, s2, toneCount);
 #if ZORAVEL_WIDE_KERNELS
-  } else if (kernel == Kernel::EightLanes) {
+  } else if (kernel == ToneBank::Kernel::EightLanes) {
     recurseEight(samples, count, coefficient, s1, s2);
   } else {
     recurseFour(samples, count, coefficient, s1, s2);
 #endif
   }
   energiesOf(coefficient, s1, s2, count, toneCount, out);
+}
+
+}  // namespace
+
+void ToneBank::energies(const float *samples, int32_t count, const double *cyclesPerSample,
+                        int32_t toneCount, float *out, Kernel kernel) {
+  toneCount = std::min(toneCount, maxTones);
+  double coefficients[maxTones];
+  for (int32_t k = 0; k < toneCount; ++k) coefficients[k] = coefficient(cyclesPerSample[k]);
+  static const Kernel widest = fastest();
+  if (kernel == Kernel::Fastest || !available(kernel)) kernel = widest;
+  energiesFrom(samples, count, coefficients, toneCount, out, kernel);
 }
 
 void ToneBank::energiesOfTwo(const Stretch &a, const Stretch &b, int32_t toneCount, Kernel kernel) {
@@ -164,8 +175,8 @@ void ToneBank::energiesOfTwo(const Stretch &a, const Stretch &b, int32_t toneCou
 #if ZORAVEL_WIDE_KERNELS
   if (kernel == Kernel::EightLanes && toneCount > 8) {
     double coefficient[2 * maxTones] = {}, s1[2 * maxTones] = {}, s2[2 * maxTones] = {};
-    coefficientsOf(a.cyclesPerSample, toneCount, coefficient);
-    coefficientsOf(b.cyclesPerSample, toneCount, coefficient + maxTones);
+    std::copy_n(a.coefficients, toneCount, coefficient);
+    std::copy_n(b.coefficients, toneCount, coefficient + maxTones);
     const int32_t both = std::max(0, std::min(a.count, b.count));
     recurseEightTwo(a.samples, b.samples, both, coefficient, s1, s2);
     // The longer stretch goes on alone.
@@ -178,8 +189,8 @@ void ToneBank::energiesOfTwo(const Stretch &a, const Stretch &b, int32_t toneCou
     return;
   }
 #endif
-  energies(a.samples, a.count, a.cyclesPerSample, toneCount, a.out, kernel);
-  energies(b.samples, b.count, b.cyclesPerSample, toneCount, b.out, kernel);
+  energiesFrom(a.samples, a.count, a.coefficients, toneCount, a.out, kernel);
+  energiesFrom(b.samples, b.count, b.coefficients, toneCount, b.out, kernel);
 }
 
 }  // namespace ZORAVEL

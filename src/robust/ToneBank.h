@@ -22,12 +22,16 @@ class ToneBank {
   static void energies(const float *samples, int32_t count, const double *cyclesPerSample,
                        int32_t toneCount, float *out, Kernel kernel = Kernel::Fastest);
 
-  // The energies of two stretches, each as energies() gives them; with 8 lanes the recursions
-  // of both run side by side, which keeps the vector units busier than one stretch can.
+  // The recursion's factor of a frequency: 2 cos(2 pi f).
+  static double coefficient(double cyclesPerSample);
+
+  // The energies of two stretches, each as energies() gives them for the frequencies whose
+  // coefficients are given; with 8 lanes the recursions of both run side by side, which keeps the
+  // vector units busier than one stretch can.
   struct Stretch {
     const float *samples;
     int32_t count;
-    const double *cyclesPerSample;
+    const double *coefficients;  // coefficient() of each frequency
     float *out;
   };
   static void energiesOfTwo(const Stretch &a, const Stretch &b, int32_t toneCount,

@@ -80,8 +80,11 @@ TEST(ToneBankTest, TwoStretchesAsEachAlone) {
         alone[i].assign(27, -2.0f);
         ToneBank::energies(x[i].data(), lengths[i], cycles[i].data(), 27, alone[i].data(), kernel);
       }
-      ToneBank::energiesOfTwo({x[0].data(), lengths[0], cycles[0].data(), out[0].data()},
-                              {x[1].data(), lengths[1], cycles[1].data(), out[1].data()}, 27,
+      std::vector<double> factors[2];
+      for (int32_t i = 0; i < 2; ++i)
+        for (double f : cycles[i]) factors[i].push_back(ToneBank::coefficient(f));
+      ToneBank::energiesOfTwo({x[0].data(), lengths[0], factors[0].data(), out[0].data()},
+                              {x[1].data(), lengths[1], factors[1].data(), out[1].data()}, 27,
                               kernel);
       for (int32_t i = 0; i < 2; ++i)
         for (int32_t k = 0; k < 27; ++k)
