@@ -1,5 +1,6 @@
 """Checks of the channel suite's own models against what they claim: the image-source rooms'
-delays, levels and decay, the loudspeaker and microphone filters against their curves, and the
+delays, levels and decay, the loudspeaker and microphone filters against their curves, the two
+receivers' padding at the very ends of the audio and their block-size independence, and the
 capture processor's framing and echo reference."""
 import os
 import sys
@@ -11,7 +12,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devices  # noqa: E402
 import processors  # noqa: E402
+import receivers  # noqa: E402
 import rooms  # noqa: E402
+import sweep  # noqa: E402
 
 RATES = (44100, 48000)
 
@@ -51,6 +54,33 @@ def test_device_filter_keeps_timing():
     x[1000] = 1.0
     y = devices.apply("phone microphone", x, 48000)
     assert len(y) == len(x) and int(np.argmax(np.abs(y))) == 1000
+
+
+@pytest.fixture(scope="module")
+def library():
+    return sweep.library()
+
+
+@pytest.mark.parametrize("rate", RATES)
+@pytest.mark.parametrize("kind", receivers.RECEIVERS)
+def test_receivers_hear_messages_at_both_ends_of_the_audio(library, kind, rate):
+    """The program's lead-in lets the first sample start a message, its tail lets the last one
+    end it; digital silence between them is heard as nothing."""
+    first = sweep.handle("audible", rate).encode("0123abcde")
+    last = sweep.handle("audible", rate).encode("vuts98765")
+    audio = np.concatenate([first, np.zeros(rate, np.float32), last])
+    heard = receivers.KINDS[kind](library, "audible", rate).listen(audio)
+    assert [(m.text, m.valid) for m in heard] == [("0123abcde", True), ("vuts98765", True)]
+
+
+@pytest.mark.parametrize("kind", receivers.RECEIVERS)
+def test_receivers_answer_alike_in_any_block_sizes(library, kind):
+    text, audio, _ = sweep.make_trial("compression", 3, 44100)
+    rx = receivers.KINDS[kind](library, "compression", 44100)
+    whole = [(m.text, m.valid) for m in rx.listen(audio)]
+    rng = np.random.default_rng(7)
+    pieces = [(m.text, m.valid) for m in rx.listen(audio, sweep.random_blocks(rng))]
+    assert whole == pieces == [(text, True)]
 
 
 def helper():

@@ -1,6 +1,6 @@
-"""The C interface of libzoravel, loaded with ctypes, and the few operations the channel suite
-needs on top of it: encode a text into a NumPy array, and feed audio through a receiver while
-collecting every message start and every complete message with its figures."""
+"""The C interface of libzoravel and its robust receiver (zoravel_robust.h), loaded with ctypes,
+and the few operations the channel suite needs on top of them: encode a text into a NumPy array,
+and feed audio through a receiver while collecting every message with its figures."""
 import ctypes
 import os
 from dataclasses import dataclass
@@ -43,6 +43,18 @@ class Library:
             getattr(lib, "ZORAVEL_" + name).argtypes = [vp]
             getattr(lib, "ZORAVEL_" + name).restype = ctypes.c_float
         lib.ZORAVEL_GetDecodedMode.argtypes = [vp]
+        lib.ZORAVEL_RobustCreate.restype = vp
+        lib.ZORAVEL_RobustCreate.argtypes = [ctypes.c_int, ctypes.c_float]
+        lib.ZORAVEL_RobustDestroy.argtypes = [vp]
+        lib.ZORAVEL_RobustReset.argtypes = [vp]
+        lib.ZORAVEL_RobustDecodeAudioBuffer.argtypes = [_float_p, ctypes.c_int, vp]
+        lib.ZORAVEL_RobustGetMessage.argtypes = [ctypes.c_char_p, vp]
+        for name, result in (("StrictValid", ctypes.c_int), ("Confidence", ctypes.c_float),
+                             ("Margin", ctypes.c_float), ("Corrected", ctypes.c_int),
+                             ("Band", ctypes.c_int), ("StartSample", ctypes.c_int64),
+                             ("Speed", ctypes.c_float), ("Source", ctypes.c_int)):
+            getattr(lib, "ZORAVEL_RobustGet" + name).argtypes = [vp]
+            getattr(lib, "ZORAVEL_RobustGet" + name).restype = result
         self.lib = lib
 
 
@@ -121,3 +133,59 @@ class Handle:
                     reception.messages.append(self._message(offset + start + n))
                 event = decode(None, 0, self.h)
         return reception
+
+
+@dataclass
+class RobustMessage:
+    text: str
+    checksum_ok: bool
+    strict_ok: bool
+    confidence: float
+    margin: float  # dB
+    corrected: int  # of 18 coded slots
+    band: int
+    start: int  # sample of the first slot
+    speed: float
+    source: int  # 0 the robust receiver alone, 1 both it and the exact decoder, 2 the exact one
+
+
+class RobustHandle:
+    """One robust receiver; destroyed with close() or at garbage collection."""
+
+    def __init__(self, library, mode, sample_rate):
+        self.lib = library.lib
+        self.h = self.lib.ZORAVEL_RobustCreate(MODES[mode], float(sample_rate))
+        if not self.h:
+            raise ValueError(f"robust receiver refused: {mode} at {sample_rate} Hz")
+
+    def close(self):
+        if self.h:
+            self.lib.ZORAVEL_RobustDestroy(self.h)
+            self.h = None
+
+    __del__ = close
+
+    def reset(self):
+        self.lib.ZORAVEL_RobustReset(self.h)
+
+    def receive(self, samples, block=4096, messages=None):
+        """Feeds samples in blocks; returns (or extends) the list of messages reported."""
+        messages = [] if messages is None else messages
+        samples = np.ascontiguousarray(samples, dtype=np.float32)
+        base, step = samples.ctypes.data, ctypes.sizeof(ctypes.c_float)
+        for start in range(0, len(samples), block):
+            n = min(block, len(samples) - start)
+            if self.lib.ZORAVEL_RobustDecodeAudioBuffer(
+                    ctypes.cast(base + start * step, _float_p), n, self.h) > 0:
+                self._drain(messages)
+        return messages
+
+    def _drain(self, messages):
+        lib, h, buf = self.lib, self.h, ctypes.create_string_buffer(10)
+        while (result := lib.ZORAVEL_RobustGetMessage(buf, h)) != 0:
+            messages.append(RobustMessage(
+                buf.value.decode("ascii", "replace"), result == 9,
+                bool(lib.ZORAVEL_RobustGetStrictValid(h)), lib.ZORAVEL_RobustGetConfidence(h),
+                lib.ZORAVEL_RobustGetMargin(h), lib.ZORAVEL_RobustGetCorrected(h),
+                lib.ZORAVEL_RobustGetBand(h), lib.ZORAVEL_RobustGetStartSample(h),
+                lib.ZORAVEL_RobustGetSpeed(h), lib.ZORAVEL_RobustGetSource(h)))
