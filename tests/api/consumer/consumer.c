@@ -1,15 +1,19 @@
-/* Sends one message through an installed Zoravel and receives it back with the decoder and with
- * the robust receiver; exits 0 when the text arrives with a holding checksum and passes the
- * robust receiver's strict verdict. */
+/* Sends one message through an installed Zoravel and receives it back with the decoder, with the
+ * robust receiver and with a receiving stream fed the message alone; exits 0 when the text
+ * arrives with a holding checksum and passes the robust receiver's strict verdict, both directly
+ * and through the stream. */
 #include <stdio.h>
 #include <string.h>
 #include <zoravel.h>
 #include <zoravel_robust.h>
+#include <zoravel_stream.h>
 
 static int verdict = 0;
 static char text[10];
 static int strict = 0;
 static char robustText[10];
+static char streamText[10];
+static int streamStrict = 0;
 
 static void feedRobust(const float *block, int count, void *robust) {
   char fetched[10];
@@ -34,7 +38,8 @@ int main(void) {
   int n, i;
   void *handle = ZORAVEL_Create();
   void *robust = ZORAVEL_RobustCreate(ZORAVEL_MODE_AUDIBLE, 44100.0f);
-  if (robust == NULL) return 4;
+  void *stream = ZORAVEL_StreamCreate(ZORAVEL_MODE_AUDIBLE, 44100.0f, 1);
+  if (robust == NULL || stream == NULL) return 4;
   if (ZORAVEL_Configure(ZORAVEL_MODE_AUDIBLE, 44100.0f, 1024, handle) != 0) return 2;
   if (ZORAVEL_EncodeDataToAudioBuffer("hello1234", 9, 0, NULL, 0, handle) != 92160) return 3;
   for (i = 0; i < 4; ++i) { /* silence ahead of the message */
@@ -44,7 +49,11 @@ int main(void) {
   while ((n = ZORAVEL_GetEncodedAudioBuffer(block, handle)) > 0) {
     feedRobust(block, n, robust);
     feed(block, n, handle);
+    ZORAVEL_StreamFeed(block, n, stream); /* no silence around it: the stream adds its own */
   }
+  if (ZORAVEL_StreamFinish(stream) == 1 && ZORAVEL_StreamGetMessage(streamText, stream) == 9)
+    streamStrict = ZORAVEL_StreamGetStrictValid(stream);
+  ZORAVEL_StreamDestroy(stream);
   memset(block, 0, sizeof block);
   /* The robust receiver reports a message about 2.3 s after its start: 0.75 s of silence. */
   for (i = 0; i < 32; ++i) {
@@ -53,9 +62,11 @@ int main(void) {
   }
   ZORAVEL_Destroy(handle);
   ZORAVEL_RobustDestroy(robust);
-  printf("%s: %s %d, robust %s %d\n", ZORAVEL_GetVersion(), text, verdict, robustText, strict);
+  printf("%s: %s %d, robust %s %d, stream %s %d\n", ZORAVEL_GetVersion(), text, verdict, robustText,
+         strict, streamText, streamStrict);
   return verdict == 9 && strcmp(text, "hello1234") == 0 && strict == 1 &&
-                 strcmp(robustText, "hello1234") == 0
+                 strcmp(robustText, "hello1234") == 0 && streamStrict == 1 &&
+                 strcmp(streamText, "hello1234") == 0
              ? 0
              : 1;
 }
