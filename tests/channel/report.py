@@ -272,21 +272,24 @@ def write_summary(add, results):
 def write_receivers(add):
     add("## The two receivers")
     add("")
-    add("Every trial is heard by both receivers, from the same captured audio, as the "
-        "command-line program drives them (`tests/channel/receivers.py`):")
+    add("Every trial is heard by both receivers, from the same captured audio, through the "
+        "library's receiving stream (`zoravel_stream.h`, `tests/channel/receivers.py`), as the "
+        "command-line program, the Python package and the web page receive: the audio fed in "
+        f"blocks of {receivers.CHUNK} samples, then `ZORAVEL_StreamFinish`. The stream puts its "
+        "lead-in before the audio, adds its faint dither and feeds its tail at the end.")
     add("")
-    add(f"- **exact decoder** (`ZORAVEL_DecodeAudioBuffer`, the default of the C interface): "
-        f"{receivers.ANALYSIS_SIZE} samples of silence before the audio, a dither of "
-        "-110 dBFS on everything, 64 samples per call, and two frames and a slot of silence "
-        "after it. Its verdict is the checksum (result 9).")
-    add("- **robust receiver** (`ZORAVEL_RobustDecodeAudioBuffer`, the default of the program, "
-        "the package and the page): blocks of 4096 samples and 0.5 s of silence after the "
-        "audio. Its verdict is the strict one (`ZORAVEL_RobustGetStrictValid`).")
+    add("- **exact decoder** (`ZORAVEL_StreamCreate(mode, rate, 0)`: the decoder behind "
+        "`ZORAVEL_DecodeAudioBuffer`). Its verdict is the checksum (result 9).")
+    add("- **robust receiver** (`ZORAVEL_StreamCreate(mode, rate, 1)`: the receiver of "
+        "`zoravel_robust.h`, the default of the program, the package and the page). Its "
+        "verdict is the strict one (`ZORAVEL_StreamGetStrictValid` = 1).")
     add("")
     add("A trial passes when a message with the right text passes the receiver's verdict; a "
         "message with another text that passes it is a wrong text, counted apart and shown in "
         "bold (the trial fails unless the right text also came). Cells read *exact / robust*, "
-        "in per cent of the trials.")
+        "in per cent of the trials. `tests/channel/sweep.py --trial CONDITION --mode MODE "
+        "--rates RATE --index I --wav FILE` rebuilds one trial, keeps the audio the receivers got "
+        "and prints what each heard (`zoravel receive FILE` then hears the same).")
     add("")
 
 
@@ -464,29 +467,42 @@ def write_band_gains(add, results):
     add("")
 
 
+def lowest(entries, kind="robust"):
+    """The entry whose receiver passed the fewest messages, or None."""
+    return min(entries, key=lambda e: e[kind]["rate"]) if entries else None
+
+
+def where(e, kind="robust"):
+    return f"{pct(e[kind]['rate'])} ({e['name']}, {e['mode']}, {e['rate']} Hz)"
+
+
 def write_echo_advice(add, results):
-    echo = [e for e in results["conditions"] if e["family"] == "echo" and "talker" in e["name"]]
-    worst = min(echo, key=lambda e: e["robust"]["rate"]) if echo else None
+    echo = [e for e in results["conditions"] if e["family"] == "echo"]
+    talker = lowest([e for e in echo if "talker" in e["name"]])
+    silent = lowest([e for e in echo if "silent" in e["name"]])
+    processing = lowest([e for e in results["conditions"] if e["family"] == "processing"])
     add("### Echo cancellation cannot be mended on our side")
     add("")
     add("During double talk (the far end talking while a message arrives) WebRTC's echo "
-        "canceller suppresses the message: its non-linear stage judges the near-end signal "
-        "against the echo it expects and turns down what it takes for echo, and everything above "
-        "8 kHz (the non-audible and compression plans, the top of the audible one) gets a single "
-        "gain taken from its suppression between 4 and 8 kHz, where the far-end talker's echo "
-        "dominates. The message bands come out tens of dB down (table above) for whole slots at "
-        "a time, and no receiver can restore what is not in the audio"
-        + (f": the robust receiver passes as little as {pct(worst['robust']['rate'])} "
-           f"({worst['name']}, {worst['mode']}, {worst['rate']} Hz)." if worst else ".")
-        + " With the far end silent the canceller leaves the message alone, and noise "
-        "suppression and gain control alone cost the robust receiver nothing measurable here.")
+        "canceller suppresses the message: its non-linear stage turns down whatever it takes "
+        "for echo below 8 kHz, and scales everything above 8 kHz (the non-audible and "
+        "compression plans, the custom plan's default place and the top of the audible one) "
+        "by a single gain taken from its suppression between 4 and 8 kHz, where the far-end "
+        "talker's echo dominates. The message bands come out tens of dB down (table above) for "
+        "whole slots at a time, and no receiver can restore what is not in the audio"
+        + (f": the robust receiver passes as little as {where(talker)}" if talker else "")
+        + ". "
+        + (f"With the far end silent the canceller leaves the message alone (the robust "
+           f"receiver's lowest share there: {where(silent)})" if silent else "")
+        + (f"; noise suppression and gain control without it leave the robust receiver at "
+           f"{where(processing)} or more." if processing else "."))
     add("")
     add("**For integrators: capture with echo cancellation off.** In a browser, ask "
         "`getUserMedia` for `{audio: {echoCancellation: false, noiseSuppression: false, "
         "autoGainControl: false}}` (the page does); in a call program or sound server, use the "
         "raw microphone source rather than an echo-cancelled one (PulseAudio's "
-        "`module-echo-cancel`, PipeWire's echo-cancel node). If echo cancellation must stay on, "
-        "send while the far end is silent.")
+        "`module-echo-cancel`, PipeWire's echo-cancel module). If echo cancellation must stay "
+        "on, send while the far end is silent.")
     add("")
 
 
@@ -498,11 +514,10 @@ def write_false(add, results):
         "RMS 0.1), espeak-ng speech (random word strings, ten voices, varied speed and pitch, "
         "0.5 peak, made at 22050 Hz, so nothing above 11 kHz), babble and music (as in the "
         "capture chains) with no message in it, fed to both receivers of every mode in "
-        f"{results.get('false_chunk', 600) / 60:g}-minute pieces, each to a fresh receiver. Per "
-        "hour: for the exact decoder message starts (event -2), complete messages (event -3) and "
-        "those whose checksum holds (its verdict); for the robust receiver messages reported, "
-        "those whose checksum holds and those that pass the strict verdict (its verdict). The "
-        "verdict columns are in bold: the failure a user would see.")
+        f"{results.get('false_chunk', 600) / 60:g}-minute pieces, each to a fresh stream. Per "
+        "hour: messages reported, those whose checksum holds and, for the robust receiver, those "
+        "that pass the strict verdict. Each receiver's verdict column is in bold: the failure a "
+        "user would see.")
     add("")
     for rate in rate_list(results):
         table = results["false"].get(str(rate))
@@ -510,16 +525,16 @@ def write_false(add, results):
             continue
         add(f"{rate} Hz:")
         add("")
-        add("| mode | signal | exact: starts / h | complete / h | **checksum / h** | robust: "
-            "reported / h | checksum / h | **strict / h** | texts passing (exact; robust) |")
-        add("|---|---|---|---|---|---|---|---|---|")
+        add("| mode | signal | exact: reported / h | **checksum / h** | robust: reported / h | "
+            "checksum / h | **strict / h** | texts passing (exact; robust) |")
+        add("|---|---|---|---|---|---|---|---|")
         for m in MODES:
             for kind, e in table[m].items():
                 x, r = e["exact"], e["robust"]
                 h = x["seconds"] / 3600.0
                 texts = ", ".join(f"`{t}`" for t in x["passed"][:4]) or "-"
                 texts += "; " + (", ".join(f"`{t}`" for t in r["passed"][:4]) or "-")
-                add(f"| {m} | {kind} | {x.get('starts', 0) / h:.1f} | {x['heard'] / h:.1f} | "
+                add(f"| {m} | {kind} | {x['heard'] / h:.1f} | "
                     f"**{len(x['passed']) / h:.1f}** | {r['heard'] / h:.1f} | "
                     f"{r['checksum'] / h:.1f} | **{len(r['passed']) / h:.1f}** | {texts} |")
         add("")

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Channel sweep: sends random messages of every mode through simulated channels and realistic
 capture chains at 44100 and 48000 Hz, and measures for both receivers (receivers.py: the exact
-decoder and the robust receiver, as the command-line program drives them) the share decoded with
+decoder and the robust receiver behind the library's receiving stream) the share decoded with
 the right text, the mean confidence, wrong texts that passed the receiver's verdict, and false
 messages in message-free audio.
 
   sweep.py --full --out results.json   the whole sweep (tens of minutes on six cores)
   sweep.py --ci                        the small regression subset, checked against thresholds
+  sweep.py --trial CONDITION --mode M --rates R --index I --wav FILE
+                                       one trial again, its audio kept, both receivers' answers
 
 Everything is seeded from SEED, so two runs give the same numbers."""
 import argparse
@@ -102,7 +104,7 @@ def handle(mode, rate):
 def receiver(kind, mode, rate):
     key = (kind, mode, rate)
     if key not in _receivers:
-        _receivers[key] = receivers.KINDS[kind](library(), mode, rate)
+        _receivers[key] = receivers.Receiver(library(), mode, rate, kind)
     return _receivers[key]
 
 
@@ -198,11 +200,10 @@ def band_gain_db(before, after, message):
     return 10.0 * np.log10(max(level(after), 1e-30) / max(level(before), 1e-30))
 
 
-def run_condition(job):
-    """job: (rate, mode, family, name, params, trials) -> verdicts of both receivers per trial."""
-    rate, mode, family, name, params, trials = job
+def captured(rate, mode, name, params, trials):
+    """The trials of one condition as the receivers get them: (text, audio) per trial, and the
+    voice processor's gain in the message band per trial (for capture chains with one)."""
     tx = params.get("tx", rate)
-    rx = tx if "ratio" in params else params.get("rx", rate)
     items = [make_trial(mode, i, tx) for i in range(trials)]
     gains = []
     if "codec" in params:
@@ -220,11 +221,23 @@ def run_condition(job):
                 # Both signals start with the warm-up and the same silence before the message.
                 at = len(keep["microphone"]) - len(a) + int(np.flatnonzero(a)[0])
                 gains.append(band_gain_db(keep["microphone"][at:], received[-1][at:], m))
+    out = [(text, capture(audio, rng_for("capture", name, mode, i, *rate_key(rate))))
+           for i, ((text, _, _), audio) in enumerate(zip(items, received))]
+    return out, gains
+
+
+def receiving_rate(rate, params):
+    return params.get("tx", rate) if "ratio" in params else params.get("rx", rate)
+
+
+def run_condition(job):
+    """job: (rate, mode, family, name, params, trials) -> verdicts of both receivers per trial."""
+    rate, mode, family, name, params, trials = job
+    trials_audio, gains = captured(rate, mode, name, params, trials)
     results = []
-    for i, ((text, _, _), audio) in enumerate(zip(items, received)):
-        audio = capture(audio, rng_for("capture", name, mode, i, *rate_key(rate)))
+    for i, (text, audio) in enumerate(trials_audio):
         blocks = random_blocks(rng_for("blocks", mode, i)) if "offset" in params else None
-        results.append(listen(mode, rx, audio, text, blocks=blocks))
+        results.append(listen(mode, receiving_rate(rate, params), audio, text, blocks=blocks))
     return rate, mode, family, name, results, gains
 
 
@@ -296,7 +309,7 @@ def run_false(job):
         for kind_r in receivers.RECEIVERS:
             r = receiver(kind_r, mode, rate)
             heard = r.listen(audio)
-            out[mode, kind_r] = {"starts": getattr(r, "starts", 0), "heard": len(heard),
+            out[mode, kind_r] = {"heard": len(heard),
                                  "checksum": sum(m.checksum_ok for m in heard),
                                  "passed": [m.text for m in heard if m.valid]}
     return rate, kind, seconds, out
@@ -364,10 +377,9 @@ def full(args):
         for rate, kind, seconds, res in false_results.get():
             for (mode, kind_r), r in res.items():
                 entry = out["false"].setdefault(str(rate), {}).setdefault(mode, {}).setdefault(
-                    kind, {}).setdefault(kind_r, {"seconds": 0, "starts": 0, "heard": 0,
-                                                   "checksum": 0, "passed": []})
+                    kind, {}).setdefault(kind_r, {"seconds": 0, "heard": 0, "checksum": 0,
+                                                   "passed": []})
                 entry["seconds"] += seconds
-                entry["starts"] += r["starts"]
                 entry["heard"] += r["heard"]
                 entry["checksum"] += r["checksum"]
                 entry["passed"] += r["passed"]
@@ -451,10 +463,38 @@ def ci(args):
     return 1 if failures else 0
 
 
+def one_trial(args):
+    """Rebuilds one trial of a condition, writes what the receivers got to a WAV file (16-bit, as
+    the capture made it) and prints what each receiver heard."""
+    family, name, params = next(c for c in CONDITIONS if c[1] == args.trial)
+    rate = int(args.rates.split(",")[0])
+    rx = receiving_rate(rate, params)
+    # A codec's trials are encoded back to back: the trials before this one come along.
+    trials_audio, _ = captured(rate, args.mode, name, params, args.index + 1)
+    text, audio = trials_audio[args.index]
+    if args.wav:
+        channels.write_wav(args.wav, audio, rx)
+    print(f"{name}, {args.mode}, {rx} Hz, trial {args.index}: sent {text}"
+          + (f", audio in {args.wav}" if args.wav else ""))
+    blocks = random_blocks(rng_for("blocks", args.mode, args.index)) if "offset" in params else None
+    for kind in receivers.RECEIVERS:
+        heard = receiver(kind, args.mode, rx).listen(audio, blocks)
+        print(f"  {kind}: " + (", ".join(
+            f"{m.text} (checksum {'ok' if m.checksum_ok else 'no'}, verdict "
+            f"{'ok' if m.valid else 'no'})" for m in heard) or "nothing"))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--ci", action="store_true", help="run the regression subset")
+    parser.add_argument("--trial", metavar="CONDITION",
+                        help="rebuild one trial of this condition (with --mode, --index, "
+                        "--rates for its rate, --wav to keep its audio)")
+    parser.add_argument("--mode", default="audible")
+    parser.add_argument("--index", type=int, default=0, help="trial number")
+    parser.add_argument("--wav", help="where --trial writes the audio the receivers got")
     parser.add_argument("--full", action="store_true", help="run the whole sweep")
     parser.add_argument("--lib", help="path of libzoravel.so")
     parser.add_argument("--capture-processor", help="path of zoravel_capture_processor")
@@ -475,6 +515,8 @@ def main():
         os.environ["ZORAVEL_CAPTURE_PROCESSOR"] = os.path.abspath(args.capture_processor)
     if args.ci:
         return ci(args)
+    if args.trial:
+        return one_trial(args)
     if args.full:
         full(args)
         return 0

@@ -64,19 +64,19 @@ def library():
 @pytest.mark.parametrize("rate", RATES)
 @pytest.mark.parametrize("kind", receivers.RECEIVERS)
 def test_receivers_hear_messages_at_both_ends_of_the_audio(library, kind, rate):
-    """The program's lead-in lets the first sample start a message, its tail lets the last one
+    """The stream's lead-in lets the first sample start a message, its tail lets the last one
     end it; digital silence between them is heard as nothing."""
     first = sweep.handle("audible", rate).encode("0123abcde")
     last = sweep.handle("audible", rate).encode("vuts98765")
     audio = np.concatenate([first, np.zeros(rate, np.float32), last])
-    heard = receivers.KINDS[kind](library, "audible", rate).listen(audio)
+    heard = receivers.Receiver(library, "audible", rate, kind).listen(audio)
     assert [(m.text, m.valid) for m in heard] == [("0123abcde", True), ("vuts98765", True)]
 
 
 @pytest.mark.parametrize("kind", receivers.RECEIVERS)
 def test_receivers_answer_alike_in_any_block_sizes(library, kind):
     text, audio, _ = sweep.make_trial("compression", 3, 44100)
-    rx = receivers.KINDS[kind](library, "compression", 44100)
+    rx = receivers.Receiver(library, "compression", 44100, kind)
     whole = [(m.text, m.valid) for m in rx.listen(audio)]
     rng = np.random.default_rng(7)
     pieces = [(m.text, m.valid) for m in rx.listen(audio, sweep.random_blocks(rng))]

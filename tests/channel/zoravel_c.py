@@ -1,4 +1,4 @@
-"""The C interface of libzoravel and its robust receiver (zoravel_robust.h), loaded with ctypes,
+"""The C interface of libzoravel and its receiving stream (zoravel_stream.h), loaded with ctypes,
 and the few operations the channel suite needs on top of them: encode a text into a NumPy array,
 and feed audio through a receiver while collecting every message with its figures."""
 import ctypes
@@ -43,18 +43,16 @@ class Library:
             getattr(lib, "ZORAVEL_" + name).argtypes = [vp]
             getattr(lib, "ZORAVEL_" + name).restype = ctypes.c_float
         lib.ZORAVEL_GetDecodedMode.argtypes = [vp]
-        lib.ZORAVEL_RobustCreate.restype = vp
-        lib.ZORAVEL_RobustCreate.argtypes = [ctypes.c_int, ctypes.c_float]
-        lib.ZORAVEL_RobustDestroy.argtypes = [vp]
-        lib.ZORAVEL_RobustReset.argtypes = [vp]
-        lib.ZORAVEL_RobustDecodeAudioBuffer.argtypes = [_float_p, ctypes.c_int, vp]
-        lib.ZORAVEL_RobustGetMessage.argtypes = [ctypes.c_char_p, vp]
+        lib.ZORAVEL_StreamCreate.restype = vp
+        lib.ZORAVEL_StreamCreate.argtypes = [ctypes.c_int, ctypes.c_float, ctypes.c_int]
+        lib.ZORAVEL_StreamDestroy.argtypes = [vp]
+        lib.ZORAVEL_StreamFeed.argtypes = [_float_p, ctypes.c_int, vp]
+        lib.ZORAVEL_StreamFinish.argtypes = [vp]
+        lib.ZORAVEL_StreamGetMessage.argtypes = [ctypes.c_char_p, vp]
         for name, result in (("StrictValid", ctypes.c_int), ("Confidence", ctypes.c_float),
-                             ("Margin", ctypes.c_float), ("Corrected", ctypes.c_int),
-                             ("Band", ctypes.c_int), ("StartSample", ctypes.c_int64),
-                             ("Speed", ctypes.c_float), ("Source", ctypes.c_int)):
-            getattr(lib, "ZORAVEL_RobustGet" + name).argtypes = [vp]
-            getattr(lib, "ZORAVEL_RobustGet" + name).restype = result
+                             ("StartSample", ctypes.c_int64), ("Source", ctypes.c_int)):
+            getattr(lib, "ZORAVEL_StreamGet" + name).argtypes = [vp]
+            getattr(lib, "ZORAVEL_StreamGet" + name).restype = result
         self.lib = lib
 
 
@@ -136,56 +134,51 @@ class Handle:
 
 
 @dataclass
-class RobustMessage:
+class StreamMessage:
     text: str
     checksum_ok: bool
-    strict_ok: bool
+    strict: int  # robust receiver: 1 or 0; exact decoder: -1 (it has no strict verdict)
     confidence: float
-    margin: float  # dB
-    corrected: int  # of 18 coded slots
-    band: int
-    start: int  # sample of the first slot
-    speed: float
-    source: int  # 0 the robust receiver alone, 1 both it and the exact decoder, 2 the exact one
+    start: int  # sample of the first slot, counted in the audio fed
+    source: int  # robust: 0 it alone, 1 it and the exact decoder inside it, 2 that one alone
 
 
-class RobustHandle:
-    """One robust receiver; destroyed with close() or at garbage collection."""
+class Stream:
+    """A receiving stream, with the robust receiver or the exact decoder behind it; destroyed
+    with close() or at garbage collection."""
 
-    def __init__(self, library, mode, sample_rate):
+    def __init__(self, library, mode, sample_rate, robust):
         self.lib = library.lib
-        self.h = self.lib.ZORAVEL_RobustCreate(MODES[mode], float(sample_rate))
+        self.args = (MODES[mode], float(sample_rate), 1 if robust else 0)
+        self.h = self.lib.ZORAVEL_StreamCreate(*self.args)
         if not self.h:
-            raise ValueError(f"robust receiver refused: {mode} at {sample_rate} Hz")
+            raise ValueError(f"stream refused: {mode} at {sample_rate} Hz")
 
     def close(self):
         if self.h:
-            self.lib.ZORAVEL_RobustDestroy(self.h)
+            self.lib.ZORAVEL_StreamDestroy(self.h)
             self.h = None
 
     __del__ = close
 
-    def reset(self):
-        self.lib.ZORAVEL_RobustReset(self.h)
+    def restart(self):
+        """A fresh stream of the same receiver, mode and rate."""
+        self.close()
+        self.h = self.lib.ZORAVEL_StreamCreate(*self.args)
 
-    def receive(self, samples, block=4096, messages=None):
-        """Feeds samples in blocks; returns (or extends) the list of messages reported."""
-        messages = [] if messages is None else messages
+    def feed(self, samples, messages):
         samples = np.ascontiguousarray(samples, dtype=np.float32)
-        base, step = samples.ctypes.data, ctypes.sizeof(ctypes.c_float)
-        for start in range(0, len(samples), block):
-            n = min(block, len(samples) - start)
-            if self.lib.ZORAVEL_RobustDecodeAudioBuffer(
-                    ctypes.cast(base + start * step, _float_p), n, self.h) > 0:
-                self._drain(messages)
-        return messages
+        if self.lib.ZORAVEL_StreamFeed(samples.ctypes.data_as(_float_p), len(samples), self.h):
+            self._drain(messages)
+
+    def finish(self, messages):
+        if self.lib.ZORAVEL_StreamFinish(self.h):
+            self._drain(messages)
 
     def _drain(self, messages):
         lib, h, buf = self.lib, self.h, ctypes.create_string_buffer(10)
-        while (result := lib.ZORAVEL_RobustGetMessage(buf, h)) != 0:
-            messages.append(RobustMessage(
+        while (result := lib.ZORAVEL_StreamGetMessage(buf, h)) != 0:
+            messages.append(StreamMessage(
                 buf.value.decode("ascii", "replace"), result == 9,
-                bool(lib.ZORAVEL_RobustGetStrictValid(h)), lib.ZORAVEL_RobustGetConfidence(h),
-                lib.ZORAVEL_RobustGetMargin(h), lib.ZORAVEL_RobustGetCorrected(h),
-                lib.ZORAVEL_RobustGetBand(h), lib.ZORAVEL_RobustGetStartSample(h),
-                lib.ZORAVEL_RobustGetSpeed(h), lib.ZORAVEL_RobustGetSource(h)))
+                lib.ZORAVEL_StreamGetStrictValid(h), lib.ZORAVEL_StreamGetConfidence(h),
+                lib.ZORAVEL_StreamGetStartSample(h), lib.ZORAVEL_StreamGetSource(h)))
