@@ -35,8 +35,14 @@ def excerpt(source, rng, n):
 
 
 def talker(rng, n, rate):
-    """One voice talking: an excerpt of the speech, RMS 0.1."""
-    x = excerpt(speech_at(rate), rng, n)
+    """One voice talking, RMS 0.1: an excerpt of the speech, or for a stretch longer than half
+    of it, speech of its own."""
+    source = speech_at(rate)
+    if n <= len(source) // 2:
+        x = excerpt(source, rng, n)
+    else:
+        x = channels.resample(channels.speech(rng, n / rate), 22050, rate).astype(np.float64)
+        x = np.pad(x, (0, max(n - len(x), 0)))[:n]
     return x * (0.1 / max(np.sqrt(np.mean(x ** 2)), 1e-12))
 
 
