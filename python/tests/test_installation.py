@@ -11,7 +11,7 @@ import textwrap
 
 import pytest
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MODULE_DIR = os.environ.get("ZORAVEL_PREBUILT_MODULE")
 BUILD_DIR = os.environ.get("ZORAVEL_CMAKE_BUILD_DIR")
 CMAKE = os.environ.get("ZORAVEL_CMAKE_COMMAND", "cmake")
@@ -24,41 +24,54 @@ CHECK = textwrap.dedent("""
     assert os.path.realpath(zoravel.__file__).startswith(root), zoravel.__file__
     assert os.path.realpath(_zoravel.__file__).startswith(root), _zoravel.__file__
     samples = zoravel.encode("install12")
-    audio = numpy.concatenate([numpy.zeros(20000, numpy.float32), samples,
-                               numpy.zeros(20000, numpy.float32)])
+    # Both receivers, through the receiving stream in the installed module's shared object:
+    # the message alone, with nothing around it.
+    exact = [m.text for m in zoravel.decode(samples, robust=False) if m.valid]
     with zoravel.Decoder() as decoder:
-        texts = [m.text for m in decoder.feed(audio)]
-    # The robust receiver's calls come from the installed module's shared object too.
-    with zoravel.Decoder(robust=True) as decoder:
-        strict = [m.text for m in decoder.feed(audio) if m.strict_ok]
-    print(texts, strict)
+        robust = [m.text for m in decoder.feed(samples) + decoder.flush() if m.strict_ok]
+    print(exact, robust)
 """)
 
 
-def run_installed(site):
+def run_installed(site, interpreter=sys.executable):
     environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
-    environment["PYTHONPATH"] = site
-    result = subprocess.run([sys.executable, "-c", CHECK, site], capture_output=True, text=True,
+    if interpreter == sys.executable:
+        environment["PYTHONPATH"] = site
+    result = subprocess.run([interpreter, "-c", CHECK, site], capture_output=True, text=True,
                             env=environment, cwd="/")
     assert result.returncode == 0, result.stderr
     return result.stdout
 
 
-@pytest.mark.skipif(not MODULE_DIR, reason="needs ZORAVEL_PREBUILT_MODULE")
-def test_pip_installs_from_the_source_tree_without_an_index(tmp_path):
+def copy_of_the_sources(destination):
+    """What the README's pip commands install from (the root holds python/, include/ and src/),
+    copied so that a build leaves the source tree untouched."""
+    skip = shutil.ignore_patterns("tests", "build", "*.egg-info", "__pycache__")
+    for folder in ("python", "include", "src"):
+        shutil.copytree(os.path.join(ROOT, folder), destination / folder, ignore=skip)
+    return destination / "python"
+
+
+@pytest.mark.parametrize("way", ["prebuilt module", "compiled by setuptools"])
+def test_pip_installs_into_a_venv_without_an_index(way, tmp_path):
+    """As the README says: a venv that sees the system's NumPy, then pip offline."""
     pytest.importorskip("pip")
-    # A copy of the package sources, so that the build leaves the source tree untouched.
-    source = tmp_path / "source"
-    shutil.copytree(SOURCE, source, ignore=shutil.ignore_patterns("tests", "build", "*.egg-info",
-                                                                  "__pycache__"))
-    target = tmp_path / "site"
-    environment = dict(os.environ, ZORAVEL_PREBUILT_MODULE=os.path.abspath(MODULE_DIR))
+    if way == "prebuilt module" and not MODULE_DIR:
+        pytest.skip("needs ZORAVEL_PREBUILT_MODULE")
+    venv = tmp_path / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)],
+                   check=True, capture_output=True)
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("PYTHONPATH", "ZORAVEL_PREBUILT_MODULE")}
+    if way == "prebuilt module":
+        environment["ZORAVEL_PREBUILT_MODULE"] = os.path.abspath(MODULE_DIR)
+    python = str(venv / "bin" / "python")
     result = subprocess.run(
-        [sys.executable, "-m", "pip", "install", "--no-build-isolation", "--no-index",
-         "--no-deps", "--no-cache-dir", "--disable-pip-version-check", "--target", str(target),
-         str(source)], capture_output=True, text=True, env=environment)
+        [python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-deps",
+         "--no-cache-dir", "--disable-pip-version-check", str(copy_of_the_sources(tmp_path))],
+        capture_output=True, text=True, env=environment)
     assert result.returncode == 0, result.stdout + result.stderr
-    assert run_installed(str(target)) == "['install12'] ['install12']\n"
+    assert run_installed(str(venv), python) == "['install12'] ['install12']\n"
 
 
 @pytest.mark.skipif(not BUILD_DIR, reason="needs ZORAVEL_CMAKE_BUILD_DIR")

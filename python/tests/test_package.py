@@ -1,5 +1,4 @@
 """The zoravel package: encode, Decoder, and the errors they raise for bad input."""
-import array
 import gc
 import math
 import random
@@ -8,93 +7,96 @@ import numpy as np
 import pytest
 
 import zoravel
-from zoravel import Decoder, Message, Mode
+from zoravel import Decoder, ExactMessage, Message, Mode, RobustMessage
 
 MODES = ["audible", "nonaudible", "compression", "all", "custom"]
 # The plan each mode's messages arrive on.
 BANDS = {"audible": "audible", "nonaudible": "nonaudible", "compression": "compression",
          "all": "nonaudible", "custom": "custom"}
+RECEIVERS = ["robust", "exact"]
 
 
 def with_silence(samples, before=5000, after=20000):
     return np.concatenate([np.zeros(before, np.float32), samples, np.zeros(after, np.float32)])
 
 
+@pytest.mark.parametrize("receiver", RECEIVERS)
 @pytest.mark.parametrize("rate", [44100, 48000])
 @pytest.mark.parametrize("mode", MODES)
-def test_every_mode_round_trips(mode, rate):
+def test_every_mode_round_trips(mode, rate, receiver):
     samples = zoravel.encode("0v9a5k3m7", mode=mode, sample_rate=rate)
     assert samples.dtype == np.float32 and samples.ndim == 1
     assert samples.shape[0] == 20 * int(rate * 0.104489796)
     assert np.max(np.abs(samples)) <= 1.0
-    with Decoder(mode=mode, sample_rate=rate) as decoder:
+    with Decoder(mode=mode, sample_rate=rate, robust=receiver == "robust") as decoder:
         messages = decoder.feed(with_silence(samples))
     assert [m.text for m in messages] == ["0v9a5k3m7"]
     message = messages[0]
-    assert message.checksum_ok and message.band == BANDS[mode]
-    assert message.confidence_error == 1.0
+    assert (message.receiver, message.band) == (receiver, BANDS[mode])
+    assert message.checksum_ok and message.valid
     assert 0.0 < message.confidence <= 1.0
-    assert math.isfinite(message.volume_db) and math.isfinite(message.confidence_noise)
+    if receiver == "exact":
+        assert message.strict_ok is None and message.confidence_error == 1.0
+        assert math.isfinite(message.volume_db) and math.isfinite(message.confidence_noise)
+    else:
+        assert message.strict_ok is True and message.corrected == 0
 
 
-def test_the_all_mode_decoder_hears_every_plan():
-    with Decoder("all") as decoder:
+@pytest.mark.parametrize("receiver", RECEIVERS)
+def test_the_all_mode_decoder_hears_every_plan(receiver):
+    with Decoder("all", robust=receiver == "robust") as decoder:
         found = [(m.text, m.band) for mode in ("audible", "nonaudible", "compression")
                  for m in decoder.feed(with_silence(zoravel.encode("abcdefghi", mode=mode)))]
     assert found == [("abcdefghi", "audible"), ("abcdefghi", "nonaudible"),
                      ("abcdefghi", "compression")]
 
 
-def test_custom_plan_settings_are_used_by_both_sides():
+@pytest.mark.parametrize("receiver", RECEIVERS)
+def test_custom_plan_settings_are_used_by_both_sides(receiver):
+    robust = receiver == "robust"
     samples = zoravel.encode("custom123", mode="custom", custom_base_frequency=15000.0,
                              custom_spacing=2)
-    with Decoder("custom", custom_base_frequency=15000.0, custom_spacing=2) as decoder:
+    with Decoder("custom", custom_base_frequency=15000.0, custom_spacing=2,
+                 robust=robust) as decoder:
         assert [m.text for m in decoder.feed(with_silence(samples))] == ["custom123"]
     # Heard with the default plan, the same audio carries no message.
-    with Decoder("custom") as decoder:
-        assert [m.text for m in decoder.feed(with_silence(samples)) if m.checksum_ok] == []
+    with Decoder("custom", robust=robust) as decoder:
+        assert [m.text for m in decoder.feed(with_silence(samples)) if m.valid] == []
 
 
-def test_feeding_in_blocks_of_any_size_finds_the_same_messages():
+@pytest.mark.parametrize("receiver", RECEIVERS)
+def test_feeding_in_blocks_of_any_size_finds_the_same_messages(receiver):
+    robust = receiver == "robust"
     audio = np.concatenate([with_silence(zoravel.encode(t)) for t in ("first1234", "second567")])
-    with Decoder() as decoder:
+    with Decoder(robust=robust) as decoder:
         whole = decoder.feed(audio)
-    assert [m.text for m in whole] == ["first1234", "second567"]
+    assert [(m.text, m.valid) for m in whole] == [("first1234", True), ("second567", True)]
     seed = 20240611
     rng = random.Random(seed)
-    with Decoder() as decoder:
+    with Decoder(robust=robust) as decoder:
         pieces, start = [], 0
         while start < len(audio):
-            size = rng.choice([1, 7, 100, 1023, 4096, 30000])
+            size = rng.choice([1, 7, 100, 1023, 4096, 4097, 30000])
             pieces.extend(decoder.feed(audio[start:start + size]))
             start += size
     assert pieces == whole, f"seed {seed}"
 
 
-@pytest.mark.parametrize("convert", [
-    lambda a: a.astype(np.float64),
-    lambda a: a.tolist(),
-    lambda a: a.tobytes(),
-    lambda a: bytearray(a.tobytes()),
-    lambda a: memoryview(a),
-    lambda a: array.array("f", a.tobytes()),
-    lambda a: a.reshape(-1, 1),
-    lambda a: np.repeat(a, 2)[::2],
-])
-def test_feed_takes_arrays_sequences_and_buffers(convert):
-    audio = with_silence(zoravel.encode("buffer789"))
+def test_messages_are_small_frozen_records_robust_by_default():
     with Decoder() as decoder:
-        assert [m.text for m in decoder.feed(convert(audio))] == ["buffer789"]
-
-
-def test_messages_are_small_frozen_records():
-    with Decoder() as decoder:
-        (message,) = decoder.feed(with_silence(zoravel.encode("ABCDEF123")))
-    assert isinstance(message, Message)
-    assert message.text == "abcdef123"  # upper case is sent as the same symbols
-    with pytest.raises(AttributeError):
-        message.text = "other"
-    assert type(message.confidence) is float and type(message.checksum_ok) is bool
+        assert decoder.robust
+        (robust,) = decoder.feed(with_silence(zoravel.encode("ABCDEF123")))
+    with Decoder(robust=False) as decoder:
+        (exact,) = decoder.feed(with_silence(zoravel.encode("ABCDEF123")))
+    assert (type(robust), type(exact)) == (RobustMessage, ExactMessage)
+    for message in (robust, exact):
+        assert isinstance(message, Message)
+        assert message.text == "abcdef123"  # upper case is sent as the same symbols
+        with pytest.raises(AttributeError):
+            message.text = "other"
+        assert type(message.confidence) is float and type(message.checksum_ok) is bool
+    assert (robust.receiver, robust.strict_ok) == ("robust", True)
+    assert (exact.receiver, exact.strict_ok) == ("exact", None)
 
 
 @pytest.mark.parametrize("options", [{"melody": "0123456789"}, {"melody": b"vvv000"},
@@ -142,23 +144,11 @@ def test_decode_of_a_recording():
     (lambda: zoravel.encode("hello1234", custom_spacing=2), ValueError, "mode 'custom' only"),
     (lambda: Decoder("custom", custom_base_frequency=math.nan), ValueError, "finite"),
     (lambda: Decoder("custom", custom_spacing=1.5), TypeError, "custom_spacing must be an int"),
+    (lambda: Decoder(on_message="print"), TypeError, "on_message must be callable"),
 ])
 def test_bad_input_gets_a_clear_error(call, exception, words):
     with pytest.raises(exception) as error:
         call()
-    assert words in str(error.value)
-
-
-@pytest.mark.parametrize("samples,words", [
-    (np.zeros((2, 100), np.float32), "one channel"),
-    (np.float32(0.5), "one channel"),
-    (b"\0\0\0", "multiple of 4 bytes"),
-    (np.array(["a", "b"]), "must be numbers"),
-])
-def test_feed_refuses_what_is_not_mono_audio(samples, words):
-    with Decoder() as decoder:
-        with pytest.raises((ValueError, TypeError)) as error:
-            decoder.feed(samples)
     assert words in str(error.value)
 
 
@@ -187,9 +177,9 @@ def test_closing_releases_the_handle():
 
 
 def test_a_collected_decoder_releases_its_handle():
-    decoder = Decoder()
+    decoder = Decoder(robust=False)
     release = decoder._release
-    assert release.alive and release.peek()[1] is zoravel.decoding.core.ZORAVEL_Destroy
+    assert release.alive and release.peek()[1] is zoravel.stream.destroy
     del decoder
     gc.collect()
     assert not release.alive

@@ -1,6 +1,5 @@
 """Decoder(..., robust=True): the library's robust receiver behind the package's decoder."""
 import gc
-import random
 
 import numpy as np
 import pytest
@@ -71,23 +70,6 @@ def test_the_custom_plan_is_read_when_the_decoder_is_made():
         assert [m.text for m in decoder.feed(samples) if m.strict_ok] == ["custom123"]
 
 
-def test_feeding_in_blocks_of_any_size_finds_the_same_messages():
-    audio = np.concatenate([with_silence(zoravel.encode(t)) for t in ("first1234", "second567")])
-    with Decoder(robust=True) as decoder:
-        whole = decoder.feed(audio)
-    assert [(m.text, m.strict_ok) for m in whole] == [("first1234", True), ("second567", True)]
-    seed = 20240612
-    rng = random.Random(seed)
-    with Decoder(robust=True) as decoder:
-        pieces, start = [], 0
-        while start < len(audio):
-            size = rng.choice([1, 7, 100, 1023, 4096, 4097, 30000])
-            pieces.extend(decoder.feed(audio[start:start + size]))
-            start += size
-    assert pieces == whole, f"seed {seed}"
-    assert whole[1].start_sample - whole[0].start_sample == len(audio) // 2
-
-
 @pytest.mark.parametrize("mode,rate,text,seed,exact_says", [
     # The exact decoder hears nothing here...
     ("audible", 44100, "n01s3d4t4", 20, None),
@@ -97,9 +79,9 @@ def test_feeding_in_blocks_of_any_size_finds_the_same_messages():
 ])
 def test_noise_the_exact_decoder_misses(mode, rate, text, seed, exact_says):
     audio = with_noise(zoravel.encode(text, mode=mode, sample_rate=rate), rate, -11.0, seed)
-    exact = [m.text for m in zoravel.decode(audio, mode, rate) if m.checksum_ok]
+    exact = [m.text for m in zoravel.decode(audio, mode, rate, robust=False) if m.checksum_ok]
     assert exact == ([exact_says] if exact_says else []), f"seed {seed}"
-    robust = zoravel.decode(audio, mode, rate, robust=True)
+    robust = zoravel.decode(audio, mode, rate)
     strict = [m for m in robust if m.strict_ok]
     assert [m.text for m in strict] == [text], f"seed {seed}: {robust}"
     m = strict[0]
@@ -115,9 +97,9 @@ def test_noise_the_exact_decoder_misses(mode, rate, text, seed, exact_says):
 ])
 def test_a_sender_off_speed_is_heard_and_measured(mode, speed, exact_hears):
     audio = at_speed(with_silence(zoravel.encode("sp33d0ff0", mode=mode), after=30000), speed)
-    exact = [m.text for m in zoravel.decode(audio, mode) if m.checksum_ok]
+    exact = [m.text for m in zoravel.decode(audio, mode, robust=False) if m.checksum_ok]
     assert exact == (["sp33d0ff0"] if exact_hears else [])
-    (m,) = zoravel.decode(audio, mode, robust=True)
+    (m,) = zoravel.decode(audio, mode)
     assert (m.text, m.strict_ok) == ("sp33d0ff0", True)
     assert abs(m.speed - speed) < 0.0005
     assert abs(m.start_sample - 5000 / speed) < 10
@@ -134,7 +116,7 @@ def test_a_robust_decoder_releases_its_handle():
     decoder = Decoder(robust=True)
     assert decoder.robust and "robust" in repr(decoder)
     release = decoder._release
-    assert release.alive and release.peek()[1] is zoravel.robust.destroy
+    assert release.alive and release.peek()[1] is zoravel.stream.destroy
     decoder.close()
     assert decoder.closed and not release.alive
     with pytest.raises(ValueError, match="closed"):

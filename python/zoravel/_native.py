@@ -1,7 +1,7 @@
 """Access to the _zoravel extension module for the rest of the package.
 
-The package drives the extension module's own functions. The exceptions are the robust
-receiver's calls, which the module does not wrap (see :mod:`.robust`), and the read-out of encoded
+The package drives the extension module's own functions. The exceptions are the receiving
+stream's calls, which the module does not wrap (see :mod:`.stream`), and the read-out of encoded
 audio: the module's NumPy read-out prints a debug line on the C runtime's standard output at every
 call, which a library must not do to its users (their standard output may carry audio).
 The C read-out function is exported by the same shared object, so it is called through ctypes,

@@ -3,12 +3,20 @@ from __future__ import annotations
 
 import math
 import numbers
+import threading
 from typing import Any, Optional, Tuple
 
 from ._native import core
 
 DEFAULT_BASE_FREQUENCY = 12000.0  # Hz, the library's value at load
 DEFAULT_SPACING = 1
+
+#: Held while a handle is made or encodes, from setting the custom plan it reads on. The library
+#: keeps the custom plan once per process, and every encoder and decoder it builds recomputes
+#: process-wide tone-plan units from its own rate; the calls through ctypes let other threads
+#: run meanwhile, and any thread may run between two calls, so without the lock another
+#: thread's plan or rate could come between a handle and the values it reads.
+plan_lock = threading.Lock()
 
 
 def check_custom_plan(base_frequency: Optional[float],

@@ -2,55 +2,56 @@
 from __future__ import annotations
 
 import weakref
-from dataclasses import dataclass
-from typing import Any, List, Optional, Union
+from typing import Any, Callable, List, Optional, Union
 
-import numpy as np
+from . import stream as _stream
+from .checks import check_sample_rate
+from .custom_plan import apply_custom_plan, check_custom_plan, plan_lock
+from .messages import Message
+from .modes import Mode, ModeLike, parse_mode
+from .samples import as_samples
 
-from . import robust as _robust
-from ._native import core
-from .checks import check_sample_rate, unsupported_rate
-from .custom_plan import apply_custom_plan, check_custom_plan
-from .modes import Mode, ModeLike, band_name, parse_mode
-
-_MORE_AUDIO_NEEDED = -1
-_MESSAGE_COMPLETE = -3
-_CHECKSUM_HOLDS = 9
-# Samples handed to the library per call; keeps every count well inside a C int.
-_CHUNK = 1 << 20
-_NOTHING = np.empty(0, dtype=np.float32)
-
-
-@dataclass(frozen=True)
-class Message:
-    """One received message and the figures the decoder measured for it."""
-
-    text: str  #: the nine characters, lower case, after error correction
-    checksum_ok: bool  #: whether the corrected text passed the frame checksum
-    confidence: float  #: 0 to 1, from the tone level and the share of uncorrected symbols
-    confidence_error: float  #: share, 0 to 1, of the message symbols that needed no correction
-    confidence_noise: float  #: mean tone level against the band mean, dB
-    volume_db: float  #: mean tone-pair strength, dB
-    band: Optional[str]  #: plan the message arrived on: "audible", "nonaudible", ... or None
+MessageHandler = Callable[[Message], Any]
 
 
 class Decoder:
-    """A streaming receiver: feed it blocks of captured audio, get complete messages back.
+    """A streaming receiver: feed it blocks of captured audio, get complete messages back::
+
+        import zoravel
+
+        samples = zoravel.encode("hello1234", mode="audible", sample_rate=44100)
+        with zoravel.Decoder(mode="audible", sample_rate=44100) as decoder:
+            for block in (samples[:50000], samples[50000:]):  # blocks as they arrive
+                for m in decoder.feed(block):
+                    print(m.text, m.valid, f"{m.start_seconds:.2f} s")
+            for m in decoder.flush():  # the audio has ended: the last message completes
+                print(m.text, m.valid, f"{m.start_seconds:.2f} s")
 
     ``mode`` is a :class:`Mode` or its name; "all" listens to the audible, non-audible and
-    compression plans at once. ``sample_rate`` is that of the audio fed (Hz). In custom mode the
-    plan is set from ``custom_base_frequency`` and ``custom_spacing``, which the library keeps
-    once per process: a later custom encode or decoder with other values changes this decoder's
-    plan too.
+    compression plans at once. ``sample_rate`` is that of the audio fed (Hz): 44100 or 48000.
 
-    With ``robust=True`` the library's robust receiver listens instead of the exact decoder: it
-    hears messages in more noise and from senders up to 1 % off speed, reports each one about
-    2.2 s after its start (feed that much audio or silence after the last message), and returns
-    :class:`RobustMessage` records with a strict verdict, a margin over the noise, the speed
-    and the start sample. It reads the custom plan once, when it is made.
+    By default the library's robust receiver listens: it hears messages in more noise and from
+    senders up to 1 % off speed, and returns :class:`RobustMessage` records with a strict
+    verdict. ``robust=False`` listens with the exact decoder of the C interface instead, which
+    returns :class:`ExactMessage` records. Act on :attr:`Message.valid` either way.
+
+    A message is reported once some audio after its end has been fed: the exact decoder needs a
+    few milliseconds, the robust receiver reports it about 2.3 s after its start (at times, while
+    the exact decoder inside it is still reading, up to about 0.65 s after its end). When the
+    audio ends, :meth:`flush` lets the last message complete; it also runs when the decoder is
+    closed, by :meth:`close` or at the end of a ``with`` block, and ``on_message``, when given,
+    is called with every message as it is found (by :meth:`feed`, :meth:`flush` or closing), so
+    none is lost in a ``with`` block. Start samples count the audio fed, from the decoder's first
+    sample on; the silence that flushing adds is not counted.
+
+    In custom mode the plan is set from ``custom_base_frequency`` and ``custom_spacing``. The
+    library keeps these two values once per process, not per decoder: setting them here sets
+    them for every later custom encode and decoder too. The robust receiver reads them once,
+    when the decoder is made; the exact decoder (``robust=False``) may follow a later change in
+    part, so keep to one custom plan at a time with it.
 
     The library's handle is released by :meth:`close`, at the end of a ``with`` block, or when
-    the decoder is collected.
+    the decoder is collected (without flushing).
     """
 
     def __init__(self,
@@ -59,7 +60,8 @@ class Decoder:
                  *,
                  custom_base_frequency: Optional[float] = None,
                  custom_spacing: Optional[int] = None,
-                 robust: bool = False) -> None:
+                 robust: bool = True,
+                 on_message: Optional[MessageHandler] = None) -> None:
         self.mode = parse_mode(mode)
         self.sample_rate = check_sample_rate(sample_rate)
         if self.mode is Mode.CUSTOM:
@@ -68,112 +70,96 @@ class Decoder:
             raise ValueError("custom_base_frequency and custom_spacing apply to mode 'custom' only")
         if not isinstance(robust, bool):
             raise TypeError(f"robust must be True or False, not {type(robust).__name__}")
+        if on_message is not None and not callable(on_message):
+            raise TypeError(f"on_message must be callable, not {type(on_message).__name__}")
         self.robust = robust
-        if robust:
-            if self.mode is Mode.CUSTOM:
+        self.on_message = on_message
+        with plan_lock:
+            if self.mode is Mode.CUSTOM:  # the stream takes the process's plan as it stands
                 apply_custom_plan(*plan, None)
-            robust_handle = _robust.create(int(self.mode), self.sample_rate)
-            if robust_handle is None:
-                raise MemoryError("the library could not create a robust receiver")
-            self._handle = robust_handle
-            self._release = weakref.finalize(self, _robust.destroy, robust_handle)
-            return
-        handle = core.ZORAVEL_Create()
+            handle = _stream.create(int(self.mode), self.sample_rate, robust)
         if handle is None:
-            raise MemoryError("the library could not create a handle")
-        self._handle: Any = handle
-        self._release = weakref.finalize(self, core.ZORAVEL_Destroy, handle)
-        if self.mode is Mode.CUSTOM:
-            apply_custom_plan(*plan, handle)
-        if core.ZORAVEL_Configure(int(self.mode), self.sample_rate, 4096, handle) != 0:
-            self.close()
-            raise unsupported_rate(self.sample_rate)
+            raise MemoryError("the library could not create a receiving stream")
+        self._handle = handle
+        self._release = weakref.finalize(self, _stream.destroy, handle)
 
-    def feed(self, samples: Any) -> List[Any]:
+    def feed(self, samples: Any) -> List[Message]:
         """Decodes the next block of mono audio and returns the messages completed in it
-        (:class:`Message` records, or :class:`RobustMessage` records for a robust decoder).
+        (:class:`RobustMessage` records, or :class:`ExactMessage` records with ``robust=False``).
 
-        ``samples`` is a one-dimensional NumPy array of any numeric type, a sequence of numbers,
-        or a buffer (``bytes``, ``bytearray`` or an untyped ``memoryview`` is read as native
-        float32 samples); blocks may have any length, and a message may span many blocks.
+        ``samples`` is a one-dimensional NumPy array of floats (nominally -1 to 1), of int16 or of
+        int32 (scaled by the type's range, as a sound card or :mod:`wave` delivers it), a
+        sequence of floats, or a buffer (``bytes``, ``bytearray`` or an untyped ``memoryview`` is
+        read as native float32 samples); blocks may have any length, and a message may span many
+        blocks. Other types raise TypeError, several channels ValueError.
         """
         handle = self._live_handle()
-        block = _as_samples(samples)
-        if self.robust:
-            return list(_robust.feed(block, handle))
-        messages: List[Message] = []
-        for start in range(0, max(len(block), 1), _CHUNK):
-            part = block[start:start + _CHUNK]
-            event = core.DecodeAudioBuffer(part, len(part), handle)
-            # Each call stops at its first event: go on with the audio already handed over.
-            while event != _MORE_AUDIO_NEEDED:
-                if event == _MESSAGE_COMPLETE:
-                    messages.append(self._fetch(handle))
-                event = core.DecodeAudioBuffer(_NOTHING, 0, handle)
-        return messages
+        block = as_samples(samples)
+        return self._deliver(list(_stream.feed(block, handle, self.sample_rate)))
 
-    def close(self) -> None:
-        """Releases the library's handle; further calls of :meth:`feed` raise ValueError."""
-        self._release()
+    def flush(self) -> List[Message]:
+        """The audio has ended, for now: returns the messages that complete once it is followed
+        by silence, the last one in particular. Feeding more afterwards goes on listening, with
+        start samples still counted in the audio fed."""
+        return self._deliver(_stream.finish(self._live_handle(), self.sample_rate))
+
+    def close(self) -> List[Message]:
+        """Flushes the decoder, releases the library's handle and returns what the flush found;
+        further calls of :meth:`feed` and :meth:`flush` raise ValueError. Closing again returns
+        nothing."""
+        if self.closed:
+            return []
+        try:
+            return self.flush()
+        finally:
+            self._release()
 
     @property
     def closed(self) -> bool:
         """Whether :meth:`close` has released the handle."""
         return not self._release.alive
 
+    @property
+    def samples_fed(self) -> int:
+        """Samples fed so far, the count that :attr:`Message.start_sample` is measured in."""
+        return _stream.samples_fed(self._live_handle())
+
     def __enter__(self) -> "Decoder":
         return self
 
     def __exit__(self, *exc_info: object) -> None:
+        # Also when an exception ends the block (a live capture stopped by Ctrl-C, say): the
+        # audio fed until then may hold a message, and on_message still gets it.
         self.close()
 
     def __repr__(self) -> str:
-        state = (" robust" if self.robust else "") + (" closed" if self.closed else "")
-        return f"<zoravel.Decoder {self.mode.name.lower()} {self.sample_rate:g} Hz{state}>"
+        state = ("robust" if self.robust else "exact") + (" closed" if self.closed else "")
+        return f"<zoravel.Decoder {self.mode.name.lower()} {self.sample_rate:g} Hz {state}>"
 
     def _live_handle(self) -> Any:
         if self.closed:
             raise ValueError("the decoder is closed")
         return self._handle
 
-    @staticmethod
-    def _fetch(handle: Any) -> Message:
-        result, text = core.GetDecodedData(handle)
-        return Message(
-            text=text,
-            checksum_ok=result == _CHECKSUM_HOLDS,
-            confidence=core.ZORAVEL_GetConfidence(handle),
-            confidence_error=core.ZORAVEL_GetConfidenceError(handle),
-            confidence_noise=core.ZORAVEL_GetConfidenceNoise(handle),
-            volume_db=core.ZORAVEL_GetReceivedNirtVolume(handle),
-            band=band_name(core.ZORAVEL_GetDecodedMode(handle)),
-        )
+    def _deliver(self, messages: List[Message]) -> List[Message]:
+        if self.on_message is not None:
+            for message in messages:
+                self.on_message(message)
+        return messages
 
 
 def decode(samples: Any,
            mode: ModeLike = "audible",
            sample_rate: Union[int, float] = 44100,
-           **options: Any) -> List[Any]:
-    """The messages in a whole recording: a new :class:`Decoder` fed ``samples`` once (options
-    as the decoder takes them, ``robust=True`` among them)."""
+           **options: Any) -> List[Message]:
+    """The messages in a whole recording, the last one included: a new :class:`Decoder` fed
+    ``samples`` and flushed (options as the decoder takes them, ``robust=False`` among them)::
+
+        import zoravel
+
+        samples = zoravel.encode("hello1234", mode="audible", sample_rate=44100)
+        for m in zoravel.decode(samples, mode="audible", sample_rate=44100):
+            print(m.text, m.valid, m.receiver, f"{m.confidence:.2f}")
+    """
     with Decoder(mode, sample_rate, **options) as decoder:
-        return decoder.feed(samples)
-
-
-def _as_samples(samples: Any) -> np.ndarray:
-    if isinstance(samples, (bytes, bytearray)) or (
-            isinstance(samples, memoryview) and samples.format in ("B", "b", "c")):
-        raw = memoryview(samples).cast("B")
-        if raw.nbytes % 4:
-            raise ValueError(f"a byte buffer of float32 samples needs a multiple of 4 bytes, "
-                             f"got {raw.nbytes}")
-        return np.frombuffer(raw, dtype=np.float32)
-    block = np.asarray(samples)
-    if block.ndim != 1:
-        if block.ndim == 0 or block.size != max(block.shape):
-            raise ValueError(f"samples must be one channel (one-dimensional), got shape "
-                             f"{block.shape}")
-        block = block.reshape(-1)
-    if not (np.issubdtype(block.dtype, np.number) or block.dtype == np.bool_):
-        raise TypeError(f"samples must be numbers, got an array of {block.dtype}")
-    return np.ascontiguousarray(block, dtype=np.float32)
+        return decoder.feed(samples) + decoder.close()

@@ -7,7 +7,7 @@ import numpy as np
 
 from ._native import core, read_encoded_block
 from .checks import check_characters, check_sample_rate, check_text, unsupported_rate
-from .custom_plan import apply_custom_plan, check_custom_plan
+from .custom_plan import apply_custom_plan, check_custom_plan, plan_lock
 from .modes import Mode, ModeLike, parse_mode
 
 _NO_MELODY, _RANDOM_MELODY, _TEXT_MELODY = 0, 1, 2
@@ -28,7 +28,7 @@ def encode(text: str,
     "custom"); "all" sends in the non-audible plan. ``melody`` adds one note per character (same
     alphabet) under the message; ``random_melody`` adds a random one instead. In custom mode the
     plan is set from ``custom_base_frequency`` (Hz) and ``custom_spacing``; the library keeps
-    these once per process, so they also apply to every custom decoder from then on.
+    these once per process, so they also apply to every custom decoder made from then on.
 
     Raises ValueError for an unknown mode, a text that is not nine characters of the alphabet,
     an unusable sample rate or melody, and TypeError for arguments of the wrong kind.
@@ -47,14 +47,15 @@ def encode(text: str,
 
     handle = core.ZORAVEL_Create()
     try:
-        if chosen is Mode.CUSTOM:
-            apply_custom_plan(*plan, handle)
-        # One read-out block as long as the encoder's ten-second buffer takes everything at once.
-        block = int(rate * 10.0) + 1
-        if core.ZORAVEL_Configure(int(chosen), rate, block, handle) != 0:
-            raise unsupported_rate(rate)
-        count = core.ZORAVEL_EncodeDataToAudioBuffer(
-            text, len(text), synth_mode, melody_bytes, len(melody_bytes), handle)
+        with plan_lock:  # the custom encoder reads the process's plan at every encode
+            if chosen is Mode.CUSTOM:
+                apply_custom_plan(*plan, handle)
+            # One read-out block as long as the encoder's ten-second buffer takes it all at once.
+            block = int(rate * 10.0) + 1
+            if core.ZORAVEL_Configure(int(chosen), rate, block, handle) != 0:
+                raise unsupported_rate(rate)
+            count = core.ZORAVEL_EncodeDataToAudioBuffer(
+                text, len(text), synth_mode, melody_bytes, len(melody_bytes), handle)
         if count <= 0:
             raise ValueError(f"the library refused to encode {text!r}")
         samples = np.empty(count, dtype=np.float32)
