@@ -5,7 +5,7 @@ it; the stream adds the lead-in, the dither and the tail. Both answer listen(aud
 messages heard, each with the receiver's own verdict: for the exact decoder the checksum, for
 the robust receiver its strict verdict. listen(audio, blocks) feeds the audio in the sizes an
 iterator of block sizes gives instead of blocks of CHUNK samples."""
-from dataclasses import dataclass
+from dataclasses import asdict, dataclass
 
 import zoravel_c
 
@@ -19,6 +19,7 @@ class Heard:
     checksum_ok: bool
     valid: bool  # the receiver's verdict: the checksum (exact), the strict verdict (robust)
     confidence: float
+    figures: dict  # corrected, margin (dB), speed, start (sample), source: as the stream has them
 
 
 class Receiver:
@@ -41,4 +42,6 @@ class Receiver:
             start += n
         self.stream.finish(messages)
         return [Heard(m.text, m.checksum_ok, m.strict == 1 if self.robust else m.checksum_ok,
-                      m.confidence) for m in messages]
+                      m.confidence, {k: v for k, v in asdict(m).items()
+                                     if k in ("corrected", "margin", "speed", "start", "source")})
+                for m in messages]

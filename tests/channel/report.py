@@ -267,6 +267,21 @@ def write_summary(add, results):
         + (", ".join(f"{f} ({sum(e['family'] == f for e in weak)} cells)" for f in families)
            if weak else "none") + " (listed under *What fails today*).")
     add("")
+    strict_wrong = [(e, w) for e in results["conditions"] for w in e["robust"]["wrong_texts"]]
+    if strict_wrong:
+        add("The wrong texts that passed the strict verdict, with the stream's figures and the "
+            "command that rebuilds the trial, keeps its audio and prints what both receivers "
+            "heard:")
+        add("")
+        for e, w in strict_wrong:
+            alone = {0: "the robust receiver alone", 1: "both receivers",
+                     2: "the exact decoder inside alone"}.get(w["source"], "?")
+            add(f"- `{w['text']}` in {e['name']}, {e['mode']}, {e['rate']} Hz, trial "
+                f"{w['trial']}, from sample {w['start']}: read by {alone}, {w['corrected']} of 18 "
+                f"slots corrected, margin {w['margin']:.1f} dB, speed {w['speed']:.4f}; "
+                f"`tests/channel/sweep.py --trial \"{e['name']}\" --mode {e['mode']} "
+                f"--rates {e['rate']} --index {w['trial']} --wav trial.wav`")
+        add("")
 
 
 def write_receivers(add):
@@ -494,8 +509,8 @@ def write_echo_advice(add, results):
         + ". "
         + (f"With the far end silent the canceller leaves the message alone (the robust "
            f"receiver's lowest share there: {where(silent)})" if silent else "")
-        + (f"; noise suppression and gain control without it leave the robust receiver at "
-           f"{where(processing)} or more." if processing else "."))
+        + (f"; with noise suppression and gain control and no echo canceller its lowest share is "
+           f"{where(processing)}." if processing else "."))
     add("")
     add("**For integrators: capture with echo cancellation off.** In a browser, ask "
         "`getUserMedia` for `{audio: {echoCancellation: false, noiseSuppression: false, "

@@ -129,7 +129,7 @@ def capture(audio, rng):
 def judge(text, heard):
     """One receiver's verdict on one trial: right text passing its verdict, wrong ones."""
     right = [m for m in heard if m.valid and m.text == text]
-    wrong = [m.text for m in heard if m.valid and m.text != text]
+    wrong = [dict(m.figures, text=m.text) for m in heard if m.valid and m.text != text]
     return {"ok": bool(right), "confidence": right[0].confidence if right else None,
             "checksum_ok": any(m.checksum_ok and m.text == text for m in heard),
             "wrong": wrong}
@@ -319,10 +319,11 @@ def run_false(job):
 
 
 def summarise(results, kind):
-    """One receiver's figures over trials; missed lists the trial indices it did not get."""
+    """One receiver's figures over trials; missed lists the trial indices it did not get, wrong
+    every wrong text that passed its verdict with its trial index and the stream's figures."""
     verdicts = [r[kind] for r in results]
     confidences = [v["confidence"] for v in verdicts if v["ok"]]
-    wrong = [t for v in verdicts for t in v["wrong"]]
+    wrong = [dict(w, trial=i) for i, v in enumerate(verdicts) for w in v["wrong"]]
     return {"trials": len(verdicts), "ok": sum(v["ok"] for v in verdicts),
             "rate": float(np.mean([v["ok"] for v in verdicts])),
             "checksum_ok": sum(v["checksum_ok"] for v in verdicts),

@@ -50,7 +50,9 @@ class Library:
         lib.ZORAVEL_StreamFinish.argtypes = [vp]
         lib.ZORAVEL_StreamGetMessage.argtypes = [ctypes.c_char_p, vp]
         for name, result in (("StrictValid", ctypes.c_int), ("Confidence", ctypes.c_float),
-                             ("StartSample", ctypes.c_int64), ("Source", ctypes.c_int)):
+                             ("Corrected", ctypes.c_int), ("Margin", ctypes.c_float),
+                             ("Speed", ctypes.c_float), ("StartSample", ctypes.c_int64),
+                             ("Source", ctypes.c_int)):
             getattr(lib, "ZORAVEL_StreamGet" + name).argtypes = [vp]
             getattr(lib, "ZORAVEL_StreamGet" + name).restype = result
         self.lib = lib
@@ -139,6 +141,9 @@ class StreamMessage:
     checksum_ok: bool
     strict: int  # robust receiver: 1 or 0; exact decoder: -1 (it has no strict verdict)
     confidence: float
+    corrected: int  # symbols the code overruled (of 12 exact, 18 robust)
+    margin: float  # dB
+    speed: float  # received / sent frequency
     start: int  # sample of the first slot, counted in the audio fed
     source: int  # robust: 0 it alone, 1 it and the exact decoder inside it, 2 that one alone
 
@@ -181,4 +186,6 @@ class Stream:
             messages.append(StreamMessage(
                 buf.value.decode("ascii", "replace"), result == 9,
                 lib.ZORAVEL_StreamGetStrictValid(h), lib.ZORAVEL_StreamGetConfidence(h),
-                lib.ZORAVEL_StreamGetStartSample(h), lib.ZORAVEL_StreamGetSource(h)))
+                lib.ZORAVEL_StreamGetCorrected(h), lib.ZORAVEL_StreamGetMargin(h),
+                lib.ZORAVEL_StreamGetSpeed(h), lib.ZORAVEL_StreamGetStartSample(h),
+                lib.ZORAVEL_StreamGetSource(h)))
