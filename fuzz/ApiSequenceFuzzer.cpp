@@ -1,7 +1,8 @@
 // Drives the C interface with fuzzer-chosen sequences of calls on up to four live handles (and on
 // the null handle), with arguments drawn from the edges of every parameter: unknown modes, rates
 // that cannot carry a message, huge and negative block sizes and counts, texts of any length and
-// byte, melodies, signatures, custom frequencies and spacings. Every buffer handed over has exactly
+// byte, melodies, signatures, custom frequencies and spacings, and the handle-less tone-plan calls.
+// Every buffer handed over has exactly
 // the documented room, so a call that reads or writes past it is caught by the address checker.
 // Results the header documents (refusals, neutral values, counts) are checked as well.
 #include <cfloat>
@@ -16,6 +17,7 @@
 #include "FuzzInput.h"
 #include "SampleRecipe.h"
 #include "zoravel.h"
+#include "zoravel_plan.h"
 
 namespace {
 
@@ -245,6 +247,33 @@ void readFigures(FuzzInput &in, Live &live) {
   if (in.u8() & 1) fetchMessage(live);
 }
 
+// A plan is carried with every tone above 0 Hz, below half the rate and in order, or refused
+// with a documented result and nothing written.
+void tonePlans(FuzzInput &in) {
+  const int band = static_cast<int>(in.u8() % 6) - 1;
+  const float rate = (in.u8() % 4 == 0) ? in.rawFloat() : in.pick(kRates);
+  const float base = (in.u8() % 4 == 0) ? in.rawFloat() : in.pick(kFrequencies);
+  const int spacing = (in.u8() % 4 == 0) ? in.i32() : in.pick(kSpacings);
+  std::vector<float> out(ZORAVEL_PLAN_VALUES, -7.0f);
+  const int result = ZORAVEL_GetTonePlan(band, rate, base, spacing, out.data());
+  if (result < ZORAVEL_PLAN_TOO_HIGH || result > ZORAVEL_PLAN_OK) fail("plan result", result);
+  if (result != ZORAVEL_PLAN_OK) {
+    for (float v : out)
+      if (v != -7.0f) fail("refused plan wrote", v);
+  } else {
+    if (!(out[ZORAVEL_PLAN_LOW] > 0.0f)) fail("plan below 0 Hz", out[ZORAVEL_PLAN_LOW]);
+    if (!(out[ZORAVEL_PLAN_HIGH] < 0.5f * rate)) fail("plan above half the rate", rate);
+    for (int k = 1; k < 9; ++k)
+      if (!(out[k] > out[k - 1])) fail("plan tones out of order", out[k]);
+  }
+  const int mode = static_cast<int>(in.u8() % 9) - 1;
+  std::vector<int> bands(ZORAVEL_MAX_LISTENED_BANDS, -7);
+  const int count = ZORAVEL_GetListenedBands(mode, in.u8() & 1 ? nullptr : bands.data());
+  const int sent = ZORAVEL_GetSentBand(mode);
+  if ((count == 0) != (sent == -1) || count < 0 || count > ZORAVEL_MAX_LISTENED_BANDS)
+    fail("bands of a mode", count);
+}
+
 void versions(FuzzInput &in) {
   if (std::strcmp(ZORAVEL_GetVersion(), "Zoravel version 1.0.0 [ZoravelSDK]") != 0)
     fail("version text", 0);
@@ -325,6 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         break;
       default:
         versions(in);
+        tonePlans(in);
         break;
     }
   }

@@ -10,6 +10,30 @@
  * the caller's thread; the library starts no threads, takes no locks, reads no files and prints
  * nothing.
  *
+ * Handles and threads. A handle is used by one thread at a time; different handles may be used
+ * from different threads at once. A handle's encoder and decoder keep the tone plan they were
+ * built with, worked out from the handle's own sample rate (and, in custom mode, from the custom
+ * plan of the moment they were built): nothing done with another handle changes the sound or the
+ * listening bins of this one. The process shares exactly two values, each read and written
+ * atomically: the custom plan (base frequency and spacing together) that the next
+ * ZORAVEL_MODE_CUSTOM configuration of any handle takes, set by ZORAVEL_SetCustomBaseFreq, and
+ * the gain of the random melody, set by ZORAVEL_SetSynthVolume and read at every encode that adds
+ * it.
+ *
+ * Audio around a message. The decoder recognises a message start from frames that reach back
+ * before its first tone, so a stream must hold some audio ahead of a message: at least 15 ms
+ * (about 490 samples at 44100 Hz, 660 at 48000 Hz; silence will do). After the last slot of a
+ * message it needs up to about 25 ms more (770 samples at 44100 Hz, 1150 at 48000 Hz), and one
+ * slot (0.1 s) more for every slot whose tone pair it could not read. Audio already fed is
+ * analysed only as far as whole frames reach, so at the end of a stream the caller drains the
+ * decoder by feeding silence: 2 x 2048 samples and one slot (8704 samples at 44100 Hz, 9111 at
+ * 48000 Hz) are enough, and the command-line program feeds exactly that (and 2048 samples ahead
+ * of the first block). Since a call reports one event at a time, each block is followed by calls
+ * with count 0 until one returns -1:
+ *     int event = ZORAVEL_DecodeAudioBuffer(block, count, h);
+ *     for (; event != -1; event = ZORAVEL_DecodeAudioBuffer(NULL, 0, h))
+ *       if (event == -3 && ZORAVEL_GetDecodedData(text, h) == 9) use(text);
+ *
  * Typical use:
  *     void *h = ZORAVEL_Create();
  *     ZORAVEL_Configure(ZORAVEL_MODE_AUDIBLE, 44100.0f, 1024, h);
@@ -42,6 +66,7 @@
  *     finite, below 1000 Hz or above 384000 Hz, as it does an unknown mode.
  *   - Custom base frequencies and spacings are stored as given; whatever their values, no call
  *     crashes or reads outside its buffers (tones outside the spectrum read as silence).
+ *     ZORAVEL_GetTonePlan (zoravel_plan.h) tells whether a plan can be carried at a rate.
  *   - Running out of memory never throws out of a call: ZORAVEL_Create returns NULL,
  *     ZORAVEL_Configure returns -1 with the handle left without encoder and decoder (as does a
  *     custom rebuild in ZORAVEL_SetCustomBaseFreq, which still returns 0), and every other call
@@ -95,12 +120,14 @@ ZORAVEL_API void ZORAVEL_Destroy(void *handle);
  * decoder until it is configured again). */
 ZORAVEL_API int ZORAVEL_Configure(int mode, float sampleRate, int32_t bufferSize, void *handle);
 
-/* Sets the process-wide custom plan: base frequency in Hz and spacing (the tones lie
- * 3 x (customSpacing + 2) analysis bins apart at 44100 Hz, 9 bins or about 194 Hz for the default
- * spacing 1). Shared by all handles; a handle may be NULL or not yet configured. When this
- * handle's decoder is the custom one, its encoder and decoder are rebuilt at once with the new
- * values (waiting audio, signature and decoder state are lost); any other handle keeps its pair
- * and the next ZORAVEL_MODE_CUSTOM configuration uses the values. Always returns 0. */
+/* Sets the custom plan: base frequency in Hz and spacing (the tones lie 3 x (customSpacing + 2)
+ * analysis bins apart at 44100 Hz, 9 bins or about 194 Hz for the default spacing 1). The pair is
+ * stored for the whole process: every later ZORAVEL_MODE_CUSTOM configuration of any handle, and
+ * every robust receiver created for ZORAVEL_MODE_CUSTOM, takes it. When this handle's decoder is
+ * the custom one, its encoder and decoder are rebuilt at once with exactly these values (waiting
+ * audio, signature and decoder state are lost). Every other handle, custom or not, keeps the plan
+ * it was built with until it is configured again. handle may be NULL or not yet configured.
+ * Always returns 0. */
 ZORAVEL_API int ZORAVEL_SetCustomBaseFreq(float customBaseFrequency, int customSpacing,
                                           void *handle);
 
@@ -136,8 +163,8 @@ ZORAVEL_API int ZORAVEL_SetAudioSignature(int32_t length, float const *signature
 /* Kept for compatibility: changes nothing and returns 0 (the melody is chosen per encode). */
 ZORAVEL_API int ZORAVEL_SetSynthMode(int synthMode, void *handle);
 
-/* Sets the process-wide gain, in dB, of the random melody (synthMode 1) of every handle; the
- * handle is not read. Returns 0. */
+/* Sets the gain, in dB, of the random melody (synthMode 1) for the whole process: every handle's
+ * next such encode uses it. The handle is not read. Returns 0. */
 ZORAVEL_API int ZORAVEL_SetSynthVolume(float synthVolume, void *handle);
 
 /* ---- Decoding and results ----------------------------------------------------------------- */
@@ -145,9 +172,9 @@ ZORAVEL_API int ZORAVEL_SetSynthVolume(float synthVolume, void *handle);
 /* Feeds count samples (copied at once, so the caller may reuse the buffer) and returns one event:
  * 0 to 31 a decided symbol, -1 more audio needed, -2 a message start, -3 a complete message.
  * A call stops at the first event: call again with count 0 (samples may then be NULL) to go on
- * with audio already fed. The start of a message is recognised from frames that reach back
- * before its first tone, so the stream must hold some audio (about 20 ms, silence will do) ahead
- * of the message: a recording that begins with the tone itself is fed after a little silence. */
+ * with audio already fed. A message needs audio before and after it, and the end of a stream
+ * needs silence to drain it (see "Audio around a message" above): a recording that begins with
+ * the tone itself is fed after a little silence. */
 ZORAVEL_API int ZORAVEL_DecodeAudioBuffer(float *samples, int count, void *handle);
 
 /* Corrects the complete message and writes its nine characters and a zero (10 bytes) into out.

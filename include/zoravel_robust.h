@@ -3,9 +3,12 @@
  * slightly mis-clocked audio than the decoder behind ZORAVEL_DecodeAudioBuffer, and tells apart a
  * message it is sure of (the strict verdict) from one whose checksum merely holds.
  *
- * It has its own handle, independent of the handles of zoravel.h and of the process-wide tone-plan
- * values they recompute (the custom plan's base frequency and spacing are read once, at creation).
- * Every call runs on the caller's thread; a handle is used by one thread at a time.
+ * It has its own handle, independent of the handles of zoravel.h: a receiver created for
+ * ZORAVEL_MODE_CUSTOM takes the custom plan stored by ZORAVEL_SetCustomBaseFreq once, at creation,
+ * and keeps it for its life (ZORAVEL_RobustReset included); the exact decoder listening inside it
+ * is built from the same plan and changes nothing any other handle uses. Every call runs on the
+ * caller's thread; a handle is used by one thread at a time, different handles may be used from
+ * different threads at once.
  *
  * Typical use:
  *     void *r = ZORAVEL_RobustCreate(ZORAVEL_MODE_AUDIBLE, 44100.0f);
@@ -16,8 +19,10 @@
  *     }
  *     ZORAVEL_RobustDestroy(r);
  *
- * A message is reported about 2.3 s after its start (the frame plus a speed allowance). Null
- * handles are ignored: counts 0, verdicts 0, figures 0.0, band -1.
+ * A message is reported about 2.3 s after its start (the frame plus a speed allowance): a stream
+ * that ends with a message is followed by at least 0.25 s of silence (11025 samples at 44100 Hz,
+ * 12000 at 48000 Hz) to hear it. Unlike the decoder of zoravel.h it needs no audio ahead of a
+ * message. Null handles are ignored: counts 0, verdicts 0, figures 0.0, band -1.
  */
 #ifndef ZORAVEL_ROBUST_H
 #define ZORAVEL_ROBUST_H
@@ -39,7 +44,8 @@ ZORAVEL_API void *ZORAVEL_RobustCreate(int mode, float sampleRate);
 /* Destroys the receiver. NULL is ignored. */
 ZORAVEL_API void ZORAVEL_RobustDestroy(void *robust);
 
-/* Forgets all audio and every message waiting. Returns 0. */
+/* Forgets all audio and every message waiting; the receiver keeps its mode, rate and plan.
+ * Returns 0. */
 ZORAVEL_API int ZORAVEL_RobustReset(void *robust);
 
 /* Feeds count samples (any count; copied at once) and returns the number of messages waiting to be

@@ -1,53 +1,41 @@
 #include "AudioReception.h"
 
-#include <memory>
-#include <stdexcept>
+#include <algorithm>
 
-#include "MessageReceiver.h"
-#include "ProgressBar.h"
-#include "RobustMessageReceiver.h"
+#include "StreamReceiver.h"
 
 namespace ZORAVEL {
 
-ReceptionResult AudioReception::run(AudioSource &source, int mode, const CustomPlan &custom,
-                                    const std::function<void(const ReceivedMessage &)> &onMessage,
-                                    Spectrogram *spectrogram, ReceiverKind kind) {
-  if (kind == ReceiverKind::kRobust && spectrogram != nullptr) {
-    throw std::invalid_argument("the robust receiver gives no spectrogram");
-  }
+ReceptionResult AudioReception::run(AudioSource &source, const ReceptionSettings &settings,
+                                    const MessageHandler &onMessage, const BlockHandler &onBlock,
+                                    const std::function<void(long long)> &onProgress) {
   ReceptionResult result;
   result.sampleRate = source.sampleRate();
-  const long long length = source.lengthFrames();
-  ProgressBar bar(source.description(), length,
-                  length > 0 ? static_cast<double>(length) / source.sampleRate() : 0.0);
-  const StreamReceiver::MessageHandler collect = [&](const ReceivedMessage &message) {
-    bar.clear();  // the message line must not land inside the bar
-    result.messages.push_back(message);
-    if (onMessage) onMessage(message);
-  };
-  std::unique_ptr<StreamReceiver> receiver;
-  if (kind == ReceiverKind::kRobust) {
-    receiver = std::make_unique<RobustMessageReceiver>(mode, source.sampleRate(), custom, collect);
-  } else {
-    auto exact = std::make_unique<MessageReceiver>(mode, source.sampleRate(), custom, collect);
-    if (spectrogram != nullptr) {
-      exact->watchSpectrum(Spectrogram::kColumnSamples,
-                           [spectrogram](const float *power, int bins, long long centre) {
-                             spectrogram->add(power, bins, centre);
-                           });
-    }
-    receiver = std::move(exact);
-  }
+  const long long first = std::max(0LL, settings.firstSample);
+  StreamReceiver receiver(
+      settings.mode, source.sampleRate(), settings.robust, [&](const ReceivedMessage &heard) {
+        ReceivedMessage message = heard;
+        message.startSample += first;
+        message.startSeconds = static_cast<double>(message.startSample) / result.sampleRate;
+        result.messages.push_back(message);
+        if (onMessage) onMessage(message);
+      });
   std::vector<float> block(kBlock);
+  long long position = 0;
   long n;
-  while ((n = source.read(block.data(), kBlock)) > 0) {
-    receiver->feed(block.data(), n);
-    bar.update(receiver->samplesFed());
+  while ((settings.lastSample < 0 || position < settings.lastSample) &&
+         (n = source.read(block.data(), kBlock)) > 0) {
+    if (onBlock) onBlock(block.data(), n);
+    // The part of the block the receiver hears.
+    const long long from = std::max(position, first);
+    const long long to =
+        settings.lastSample < 0 ? position + n : std::min(position + n, settings.lastSample);
+    if (to > from) receiver.feed(block.data() + (from - position), static_cast<long>(to - from));
+    position += n;
+    if (onProgress) onProgress(position);
   }
-  result.samples = receiver->samplesFed();
-  receiver->finish();
-  bar.clear();
-  if (spectrogram != nullptr) spectrogram->setLengthSamples(result.samples);
+  result.samples = position;
+  receiver.finish();
   return result;
 }
 

@@ -9,7 +9,8 @@ set(cli_libraries
   SNDFILE sndfile libsndfile1-dev
   SOXR soxr libsoxr-dev
   PORTAUDIO portaudio-2.0 portaudio19-dev
-  PNG libpng libpng-dev)
+  CAIRO cairo libcairo2-dev
+  FFTW fftw3f libfftw3-dev)
 while(cli_libraries)
   list(POP_FRONT cli_libraries prefix module package)
   if(PkgConfig_FOUND)

@@ -8,6 +8,7 @@
 namespace ZORAVEL {
 
 int InfoCommand::run(const InfoOptions &options) {
+  TonePlanTable::checkCustom(options.custom, options.rate);
   std::printf("%s\n", ZORAVEL_GetVersion());
   std::printf(
       "tone bands at %d Hz (nine tones each; the band runs to the top tone at its highest "

@@ -5,12 +5,9 @@
 
 #include "JsonWriter.h"
 #include "ModeCatalog.h"
-#include "RobustMessageReceiver.h"
 
 namespace ZORAVEL {
 namespace {
-
-constexpr int kMessageSymbols = 12;  // start markers, nine characters, check symbol
 
 bool knownBand(int bandCode) { return bandCode >= kBandAudible && bandCode <= kBandCustom; }
 
@@ -35,8 +32,8 @@ std::string MessageReport::textLine(const ReceivedMessage &message, const char *
                   "%s%s%s  checksum %s  strict %s  confidence %.2f  corrected %d/%d  margin %.1f dB"
                   "  speed %.4f  band %s  start %.3f s",
                   prefix, separator, message.text.c_str(), message.checksumOk ? "ok" : "FAILED",
-                  message.strictOk ? "ok" : "FAILED", message.confidence, message.correctedSlots,
-                  RobustMessageReceiver::kCodedSlots, message.marginDb, message.speed, band,
+                  message.strictOk ? "ok" : "FAILED", message.confidence, message.corrected,
+                  message.codedSymbols, message.marginDb, message.speed, band,
                   message.startSeconds);
     return line;
   }
@@ -46,34 +43,44 @@ std::string MessageReport::textLine(const ReceivedMessage &message, const char *
   } else {
     std::snprintf(level, sizeof level, "silent");
   }
-  const int corrected =
-      static_cast<int>(std::lround(message.correctedShare * static_cast<float>(kMessageSymbols)));
   std::snprintf(line, sizeof line,
                 "%s%s%s  checksum %s  confidence %.2f  corrected %d/%d  level %s  margin %.1f dB  "
                 "band %s  start %.3f s",
                 prefix, separator, message.text.c_str(), message.checksumOk ? "ok" : "FAILED",
-                message.confidence, corrected, kMessageSymbols, level, message.marginDb, band,
-                message.startSeconds);
+                message.confidence, message.corrected, message.codedSymbols, level,
+                message.marginDb, band, message.startSeconds);
   return line;
 }
 
 std::string MessageReport::jsonLine(const ReceivedMessage &message, const char *source,
                                     double sampleRate, const CustomPlan &custom) {
   JsonWriter json;
-  json.add("source", source).add("text", message.text).add("checksum_ok", message.checksumOk);
-  if (message.robust) json.add("strict_ok", message.strictOk);
+  // Every object has the same keys; what a receiver does not measure is null.
+  const char *none = nullptr;
+  json.add("source", source)
+      .add("receiver", message.robust ? "robust" : "exact")
+      .add("text", message.text)
+      .add("checksum_ok", message.checksumOk);
+  if (message.robust) {
+    json.add("strict_ok", message.strictOk);
+  } else {
+    json.add("strict_ok", none);
+  }
   json.add("confidence", message.confidence, 4)
       .add("corrected_share", message.correctedShare, 4)
       .add("level_db", message.levelDb, 2)
       .add("margin_db", message.marginDb, 2);
-  if (message.robust) json.add("speed", message.speed, 5);
+  if (message.robust) {
+    json.add("speed", message.speed, 5);
+  } else {
+    json.add("speed", none);
+  }
   json.add("band", ModeCatalog::bandName(message.bandCode));
   if (knownBand(message.bandCode)) {
     const BandPlan plan = TonePlanTable::plan(message.bandCode, sampleRate, custom);
     json.add("band_low_hz", plan.lowHz(), 1).add("band_high_hz", plan.highHz(), 1);
   } else {
-    json.add("band_low_hz", static_cast<const char *>(nullptr))
-        .add("band_high_hz", static_cast<const char *>(nullptr));
+    json.add("band_low_hz", none).add("band_high_hz", none);
   }
   json.add("start_s", message.startSeconds, 3)
       .add("duration_s", message.durationSeconds, 3)

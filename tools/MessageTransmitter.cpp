@@ -28,15 +28,22 @@ void MessageTransmitter::writeAll(const std::vector<AudioSink *> &sinks, const f
   for (AudioSink *sink : sinks) sink->write(block, count);
 }
 
+long long MessageTransmitter::gapSamples() const {
+  return std::llround(std::max(0.0, options_.gapSeconds) * options_.sampleRate);
+}
+
+long long MessageTransmitter::totalSamples() const {
+  return options_.repeat * messageSamples_ + (options_.repeat - 1) * gapSamples();
+}
+
 long long MessageTransmitter::transmit(const std::vector<AudioSink *> &sinks) {
   const float gain = std::pow(10.0f, options_.volumeDb / 20.0f);
-  const long long gapSamples =
-      std::llround(std::max(0.0, options_.gapSeconds) * options_.sampleRate);
+  const long long gap = gapSamples();
   long long written = 0;
   for (int copy = 0; copy < options_.repeat && !StopSignal::raised(); ++copy) {
     if (copy > 0) {
       std::fill(block_.begin(), block_.end(), 0.0f);
-      for (long long left = gapSamples; left > 0 && !StopSignal::raised();) {
+      for (long long left = gap; left > 0 && !StopSignal::raised();) {
         const long n = static_cast<long>(std::min<long long>(left, LibraryHandle::kBlockSize));
         writeAll(sinks, block_.data(), n);
         left -= n;

@@ -33,9 +33,12 @@ class MessageTransmitter {
   long long transmit(const std::vector<AudioSink *> &sinks);
 
   long long messageSamples() const { return messageSamples_; }
+  // Every copy and gap: what transmit() writes when it is not stopped.
+  long long totalSamples() const;
   long long clippedSamples() const { return clipped_; }
 
  private:
+  long long gapSamples() const;
   void writeAll(const std::vector<AudioSink *> &sinks, const float *block, long count);
 
   TransmitOptions options_;

@@ -5,32 +5,29 @@
 
 #include "CliError.h"
 #include "zoravel.h"
+#include "zoravel_plan.h"
 
 namespace ZORAVEL {
 
+namespace {
+
+// The bands come from the library, which sends and listens by the same table.
+ModeEntry entry(const char *name, int mode, const char *summary) {
+  int bands[ZORAVEL_MAX_LISTENED_BANDS];
+  const int count = ZORAVEL_GetListenedBands(mode, bands);
+  return {name, mode, ZORAVEL_GetSentBand(mode), std::vector<int>(bands, bands + count), summary};
+}
+
+}  // namespace
+
 const std::vector<ModeEntry> &ModeCatalog::entries() {
   static const std::vector<ModeEntry> table = {
-      {"audible", ZORAVEL_MODE_AUDIBLE, kBandAudible, {kBandAudible}, "tones a person can hear"},
-      {"nonaudible",
-       ZORAVEL_MODE_NONAUDIBLE,
-       kBandNonAudible,
-       {kBandNonAudible},
-       "tones above most people's hearing"},
-      {"compression",
-       ZORAVEL_MODE_COMPRESSION,
-       kBandCompression,
-       {kBandCompression},
-       "tones that survive lossy audio codecs"},
-      {"all",
-       ZORAVEL_MODE_ALL,
-       kBandNonAudible,
-       {kBandAudible, kBandNonAudible, kBandCompression},
-       "sends nonaudible; listens on audible, nonaudible and compression at once"},
-      {"custom",
-       ZORAVEL_MODE_CUSTOM,
-       kBandCustom,
-       {kBandCustom},
-       "tones from --base-hz upward, --spacing apart"},
+      entry("audible", ZORAVEL_MODE_AUDIBLE, "tones a person can hear"),
+      entry("nonaudible", ZORAVEL_MODE_NONAUDIBLE, "tones above most people's hearing"),
+      entry("compression", ZORAVEL_MODE_COMPRESSION, "tones that survive lossy audio codecs"),
+      entry("all", ZORAVEL_MODE_ALL,
+            "sends nonaudible; listens on audible, nonaudible and compression at once"),
+      entry("custom", ZORAVEL_MODE_CUSTOM, "tones from --base-hz upward, --spacing apart"),
   };
   return table;
 }

@@ -1,15 +1,22 @@
 // Names of the library's modes and of the bands a message can arrive on, as the command line
-// spells them, and which bands each mode sends and listens on.
+// spells them, and which bands each mode sends and listens on (as the library reports them).
 #ifndef ZORAVEL_TOOLS_MODECATALOG_H
 #define ZORAVEL_TOOLS_MODECATALOG_H
 
 #include <string>
 #include <vector>
 
+#include "zoravel_plan.h"
+
 namespace ZORAVEL {
 
 // The band codes ZORAVEL_GetDecodedMode reports (not the mode numbers).
-enum BandCode { kBandAudible = 0, kBandNonAudible = 1, kBandCompression = 2, kBandCustom = 3 };
+enum BandCode {
+  kBandAudible = ZORAVEL_BAND_AUDIBLE,
+  kBandNonAudible = ZORAVEL_BAND_NONAUDIBLE,
+  kBandCompression = ZORAVEL_BAND_COMPRESSION,
+  kBandCustom = ZORAVEL_BAND_CUSTOM
+};
 
 struct ModeEntry {
   const char *name;

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "CliError.h"
 
@@ -43,20 +46,62 @@ PortAudioSession::~PortAudioSession() {
   Pa_Terminate();
 }
 
-PaDeviceIndex PortAudioSession::defaultInput(const std::string &needFor) const {
-  const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-  if (device == paNoDevice) {
-    throw CliError("no audio input device found (" + needFor + " needs a microphone or line in)");
-  }
-  return device;
+namespace {
+
+int channelsFor(AudioDirection direction, const PaDeviceInfo &info) {
+  return direction == AudioDirection::kInput ? info.maxInputChannels : info.maxOutputChannels;
 }
 
-PaDeviceIndex PortAudioSession::defaultOutput(const std::string &needFor) const {
-  const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-  if (device == paNoDevice) {
-    throw CliError("no audio output device found (" + needFor + " needs a sound card)");
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace
+
+PaDeviceIndex PortAudioSession::find(AudioDirection direction, const std::string &spec,
+                                     const std::string &needFor) const {
+  const bool input = direction == AudioDirection::kInput;
+  const std::string kind = input ? "input" : "output";
+  if (spec.empty()) {
+    const PaDeviceIndex device = input ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
+    if (device == paNoDevice) {
+      throw CliError("no audio " + kind + " device found (" + needFor +
+                     (input ? " needs a microphone or line in)" : " needs a sound card)"));
+    }
+    return device;
   }
-  return device;
+  const PaDeviceIndex count = std::max<PaDeviceIndex>(0, Pa_GetDeviceCount());
+  auto usable = [&](PaDeviceIndex device) {
+    const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
+    return info != nullptr && channelsFor(direction, *info) > 0;
+  };
+  const std::string hint = " (zoravel devices lists them)";
+  if (!spec.empty() && std::all_of(spec.begin(), spec.end(), ::isdigit) && spec.size() < 9) {
+    const PaDeviceIndex device = std::stoi(spec);
+    if (device >= count) throw CliError("no audio device " + spec + hint);
+    if (!usable(device)) {
+      throw CliError("audio device " + spec + " (" + deviceName(device) + ") has no " + kind +
+                     " channels" + hint);
+    }
+    return device;
+  }
+  std::vector<PaDeviceIndex> containing;
+  for (PaDeviceIndex device = 0; device < count; ++device) {
+    if (!usable(device)) continue;
+    const std::string name = deviceName(device);
+    if (name == spec) return device;
+    if (lower(name).find(lower(spec)) != std::string::npos) containing.push_back(device);
+  }
+  if (containing.size() == 1) return containing[0];
+  if (containing.empty())
+    throw CliError("no audio " + kind + " device named '" + spec + "'" + hint);
+  std::string names;
+  for (PaDeviceIndex device : containing) {
+    names += (names.empty() ? "" : ", ") + std::to_string(device) + " " + deviceName(device);
+  }
+  throw CliError("'" + spec + "' names several " + kind + " devices: " + names);
 }
 
 std::string PortAudioSession::deviceName(PaDeviceIndex device) {

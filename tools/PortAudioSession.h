@@ -1,6 +1,7 @@
-// Starts and stops PortAudio for the life of one live command and finds its default devices. The
-// host audio layers (ALSA, JACK) print diagnostics of their own on standard error while probing,
-// which would drown the program's one-line message, so those calls run with stderr muted.
+// Starts and stops PortAudio for the life of one live command and finds its devices: the default
+// one of a direction, or one named by index or by name. The host audio layers (ALSA, JACK) print
+// diagnostics of their own on standard error while probing, which would drown the program's
+// one-line message, so those calls run with stderr muted.
 #ifndef ZORAVEL_TOOLS_PORTAUDIOSESSION_H
 #define ZORAVEL_TOOLS_PORTAUDIOSESSION_H
 
@@ -22,6 +23,8 @@ class MutedStderr {
   int saved_ = -1;
 };
 
+enum class AudioDirection { kInput, kOutput };
+
 class PortAudioSession {
  public:
   // Throws CliError when PortAudio cannot start.
@@ -30,9 +33,12 @@ class PortAudioSession {
   PortAudioSession(const PortAudioSession &) = delete;
   PortAudioSession &operator=(const PortAudioSession &) = delete;
 
-  // The default device of that direction; throws CliError (status 2) when there is none.
-  PaDeviceIndex defaultInput(const std::string &needFor) const;
-  PaDeviceIndex defaultOutput(const std::string &needFor) const;
+  // The device for direction: the default one when spec is empty, else the device of that index
+  // (as `zoravel devices` lists them), else the one whose name is spec, else the only one whose
+  // name contains spec (ignoring case). needFor names the option in errors. Throws CliError
+  // (status 2) when there is none, or spec fits several.
+  PaDeviceIndex find(AudioDirection direction, const std::string &spec,
+                     const std::string &needFor) const;
   static std::string deviceName(PaDeviceIndex device);
 };
 

@@ -5,14 +5,14 @@
 
 namespace ZORAVEL {
 
-PortAudioSink::PortAudioSink(int sampleRate) {
-  const PaDeviceIndex device = session_.defaultOutput("--play");
-  name_ = PortAudioSession::deviceName(device);
+PortAudioSink::PortAudioSink(int sampleRate, const std::string &device) {
+  const PaDeviceIndex index = session_.find(AudioDirection::kOutput, device, "--play");
+  name_ = PortAudioSession::deviceName(index);
   PaStreamParameters output{};
-  output.device = device;
+  output.device = index;
   output.channelCount = 1;
   output.sampleFormat = paFloat32;
-  output.suggestedLatency = Pa_GetDeviceInfo(device)->defaultHighOutputLatency;
+  output.suggestedLatency = Pa_GetDeviceInfo(index)->defaultHighOutputLatency;
   PaError error;
   {
     MutedStderr muted;

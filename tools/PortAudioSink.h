@@ -1,8 +1,10 @@
-// Plays mono audio on the default output device, block by block.
+// Plays mono audio on an output device (the default one unless named), block by block.
 #ifndef ZORAVEL_TOOLS_PORTAUDIOSINK_H
 #define ZORAVEL_TOOLS_PORTAUDIOSINK_H
 
 #include <portaudio.h>
+
+#include <string>
 
 #include "AudioSink.h"
 #include "PortAudioSession.h"
@@ -12,7 +14,8 @@ namespace ZORAVEL {
 class PortAudioSink : public AudioSink {
  public:
   // Throws CliError (status 2) when there is no output device or it refuses the rate.
-  explicit PortAudioSink(int sampleRate);
+  // device: as PortAudioSession::find takes it (empty: the default device).
+  PortAudioSink(int sampleRate, const std::string &device);
   ~PortAudioSink() override;
   PortAudioSink(const PortAudioSink &) = delete;
   PortAudioSink &operator=(const PortAudioSink &) = delete;

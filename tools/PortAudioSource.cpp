@@ -5,14 +5,15 @@
 
 namespace ZORAVEL {
 
-PortAudioSource::PortAudioSource(int sampleRate) : sampleRate_(sampleRate) {
-  const PaDeviceIndex device = session_.defaultInput("--listen");
-  name_ = PortAudioSession::deviceName(device);
+PortAudioSource::PortAudioSource(int sampleRate, const std::string &device)
+    : sampleRate_(sampleRate) {
+  const PaDeviceIndex index = session_.find(AudioDirection::kInput, device, "--listen");
+  name_ = PortAudioSession::deviceName(index);
   PaStreamParameters input{};
-  input.device = device;
+  input.device = index;
   input.channelCount = 1;
   input.sampleFormat = paFloat32;
-  input.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
+  input.suggestedLatency = Pa_GetDeviceInfo(index)->defaultLowInputLatency;
   PaError error;
   {
     MutedStderr muted;
@@ -26,6 +27,8 @@ PortAudioSource::PortAudioSource(int sampleRate) : sampleRate_(sampleRate) {
     throw CliError("cannot listen on '" + name_ + "' at " + std::to_string(sampleRate) +
                    " Hz: " + Pa_GetErrorText(error));
   }
+  const PaStreamInfo *info = Pa_GetStreamInfo(stream_);
+  deviceRate_ = info != nullptr && info->sampleRate > 0.0 ? info->sampleRate : sampleRate_;
 }
 
 PortAudioSource::~PortAudioSource() {

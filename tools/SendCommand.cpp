@@ -35,6 +35,7 @@ int SendCommand::run(const SendOptions &options) {
   transmit.melodyVolumeDb = options.melodyVolumeDb;
   transmit.repeat = options.repeat;
   transmit.gapSeconds = options.gapSeconds;
+  if (!options.device.empty() && !options.play) throw CliError("--device goes with --play");
   if (options.output.empty() && !options.play) {
     throw CliError("send needs -o FILE to write a file, --play to play it, or both");
   }
@@ -46,22 +47,25 @@ int SendCommand::run(const SendOptions &options) {
   std::vector<AudioSink *> sinks;
   if (options.play) {
     StopSignal::install();
-    speaker = std::make_unique<PortAudioSink>(options.rate);
+    speaker = std::make_unique<PortAudioSink>(options.rate, options.device);
     sinks.push_back(speaker.get());
   }
   if (!options.output.empty()) {
-    file = std::make_unique<FileAudioSink>(options.output, options.rate, options.pcm16);
+    file = std::make_unique<FileAudioSink>(options.output, options.rate, options.format,
+                                           transmitter.totalSamples());
     sinks.push_back(file.get());
   }
+  // Status lines must not land in the audio.
+  FILE *status = file && file->toStandardOutput() ? stderr : stdout;
 
   const BandPlan band = TonePlanTable::plan(mode.sentBand, options.rate, options.custom);
   std::string where;
-  if (file) where = "to " + options.output + " (" + file->formatName() + ")";
+  if (file) where = "to " + file->description() + " (" + file->formatName() + ")";
   if (speaker) where += std::string(where.empty() ? "" : " and ") + "on " + speaker->description();
-  std::printf("sending %s %s: %s mode, %s band %.0f-%.0f Hz, %d Hz\n", transmit.text.c_str(),
-              where.c_str(), mode.name, ModeCatalog::bandName(mode.sentBand), band.lowHz(),
-              band.highHz(), options.rate);
-  std::fflush(stdout);
+  std::fprintf(status, "sending %s %s: %s mode, %s band %.0f-%.0f Hz, %d Hz\n",
+               transmit.text.c_str(), where.c_str(), mode.name,
+               ModeCatalog::bandName(mode.sentBand), band.lowHz(), band.highHz(), options.rate);
+  std::fflush(status);
 
   const long long samples = transmitter.transmit(sinks);
   if (StopSignal::raised()) {
@@ -69,12 +73,12 @@ int SendCommand::run(const SendOptions &options) {
     return 1;
   }
   if (options.repeat > 1) {
-    std::printf("done: %d copies of %.3f s, %.3f s apart, %.3f s in all\n", options.repeat,
-                static_cast<double>(transmitter.messageSamples()) / options.rate,
-                options.gapSeconds, static_cast<double>(samples) / options.rate);
+    std::fprintf(status, "done: %d copies of %.3f s, %.3f s apart, %.3f s in all\n", options.repeat,
+                 static_cast<double>(transmitter.messageSamples()) / options.rate,
+                 options.gapSeconds, static_cast<double>(samples) / options.rate);
   } else {
-    std::printf("done: %.3f s (%lld samples)\n", static_cast<double>(samples) / options.rate,
-                samples);
+    std::fprintf(status, "done: %.3f s (%lld samples)\n",
+                 static_cast<double>(samples) / options.rate, samples);
   }
   if (transmitter.clippedSamples() > 0) {
     std::fprintf(stderr, "zoravel: warning: %lld samples clipped at full scale (lower --volume)\n",

@@ -1,27 +1,43 @@
-// Draws a spectrogram as a picture: power in dB as colour (low frequencies at the bottom), the
-// listened bands' tone frequencies and their hops as faint dashed lines, ticks every kilohertz on
-// the left edge, and a strip along the top that marks each decoded message (green when its
-// checksum held, red when not) with faint lines down the picture at its start and end.
+// Draws a spectrogram picture with cairo, as audio tools show one: time along the horizontal axis
+// (seconds), frequency up the vertical one (kHz), both labelled with ticks; power in dB below the
+// loudest bin as colour, with its scale beside; the nine tones of each band the mode listens on,
+// at their three hop positions, as dashed lines; and above the plot each message's span, labelled
+// with its text and verdict (green when it passed, red when not), with its edges dashed down the
+// plot.
 #ifndef ZORAVEL_TOOLS_SPECTROGRAMPAINTER_H
 #define ZORAVEL_TOOLS_SPECTROGRAMPAINTER_H
 
+#include <cairo.h>
+
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ReceivedMessage.h"
-#include "RgbImage.h"
-#include "Spectrogram.h"
+#include "SpectrumColumns.h"
 #include "TonePlanTable.h"
 
 namespace ZORAVEL {
 
+using CairoSurface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+struct SpectrogramScene {
+  const SpectrumColumns *columns = nullptr;
+  double sampleRate = 0.0;  // Hz
+  std::vector<BandPlan> bands;
+  std::vector<ReceivedMessage> messages;  // those to mark, with their start in the audio
+  std::string title;
+};
+
 class SpectrogramPainter {
  public:
-  static constexpr int kStripHeight = 16;   // pixels above the spectrum
+  // Space around the plot, in pixels: tick labels and axis titles left and below, the title and
+  // the message spans above, the colour scale right.
+  static constexpr int kLeft = 72, kRight = 96, kTop = 64, kBottom = 48;
   static constexpr float kRangeDb = 80.0f;  // below the loudest bin, drawn black
 
-  // Picture size: spectrogram.width() x (kStripHeight + Spectrogram::kBins).
-  static RgbImage paint(const Spectrogram &spectrogram, const std::vector<BandPlan> &bands,
-                        const std::vector<ReceivedMessage> &messages, double sampleRate);
+  // A width x height picture (pixels) of the scene. Throws CliError when cairo cannot make it.
+  static CairoSurface paint(const SpectrogramScene &scene, int width, int height);
 };
 
 }  // namespace ZORAVEL

@@ -5,82 +5,69 @@
 
 #include "CliError.h"
 #include "ModeCatalog.h"
+#include "zoravel_plan.h"
 
 namespace ZORAVEL {
 namespace {
 
-constexpr float kReferenceRate = 44100.0f;
-
-// Nearest whole bin, halves upward, the way the library rounds (single precision, as it does).
-float roundToBins(float hz, float binWidth) {
-  float bins = hz / binWidth;
-  return static_cast<float>(static_cast<int>(static_cast<double>(bins) + 0.5)) * binWidth;
+// Why the library refused a custom plan, in terms of the two options that set it.
+std::string customRefusal(int result, const CustomPlan &custom, double sampleRate) {
+  char text[240];
+  const double binWidth = sampleRate / TonePlanTable::kAnalysisSize;
+  switch (result) {
+    case ZORAVEL_PLAN_NOT_FINITE:
+      std::snprintf(text, sizeof text, "--base-hz must be a number of Hz, not %g", custom.baseHz);
+      break;
+    case ZORAVEL_PLAN_TOO_LOW:
+      std::snprintf(text, sizeof text,
+                    "--base-hz %g puts the lowest custom tone below one analysis bin (%.1f Hz at "
+                    "%.0f Hz)",
+                    custom.baseHz, binWidth, sampleRate);
+      break;
+    case ZORAVEL_PLAN_TOO_NARROW:
+      std::snprintf(text, sizeof text,
+                    "--spacing %d puts the custom tones less than one analysis bin (%.1f Hz) apart "
+                    "(the tone spacing is 3 x (spacing + 2) bins)",
+                    custom.spacing, binWidth);
+      break;
+    case ZORAVEL_PLAN_TOO_HIGH:
+      std::snprintf(text, sizeof text,
+                    "custom tones from --base-hz %g at --spacing %d would reach the %.0f Hz limit "
+                    "at %.0f Hz (lower --base-hz or --spacing)",
+                    custom.baseHz, custom.spacing, sampleRate / 2.0, sampleRate);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "no custom band can be sent at %.0f Hz", sampleRate);
+      break;
+  }
+  return text;
 }
 
 }  // namespace
 
 BandPlan TonePlanTable::plan(int bandCode, double sampleRate, const CustomPlan &custom) {
-  const float rate = static_cast<float>(sampleRate);
-  const float binWidth = rate / static_cast<float>(kAnalysisSize);
-  const float referenceBin = kReferenceRate / static_cast<float>(kAnalysisSize);
-  float base = 0.0f, spacing = 0.0f, hop = 0.0f;
-  switch (bandCode) {
-    case kBandAudible:
-      base = 3300.0f;
-      spacing = 750.0f;
-      hop = 12.0f * referenceBin;
-      break;
-    case kBandNonAudible:
-      hop = 4.0f * referenceBin;
-      base = 17800.0f;
-      spacing = 3.0f * hop;
-      break;
-    case kBandCompression:
-      hop = 3.0f * referenceBin;
-      base = 14000.0f;
-      spacing = 3.0f * hop;
-      break;
-    default:
-      hop = static_cast<float>(custom.spacing + 2) * referenceBin;
-      base = custom.baseHz;
-      spacing = 3.0f * hop;
-      bandCode = kBandCustom;
-      break;
+  float values[ZORAVEL_PLAN_VALUES];
+  const int result = ZORAVEL_GetTonePlan(bandCode, static_cast<float>(sampleRate), custom.baseHz,
+                                         custom.spacing, values);
+  if (result != ZORAVEL_PLAN_OK) {
+    if (bandCode == kBandCustom) throw CliError(customRefusal(result, custom, sampleRate));
+    throw CliError(std::string("the ") + ModeCatalog::bandName(bandCode) +
+                   " band cannot be sent at " + std::to_string(static_cast<int>(sampleRate)) +
+                   " Hz");
   }
-  BandPlan result;
-  result.bandCode = bandCode;
-  const float roundedBase = roundToBins(base, binWidth);
-  const float roundedSpacing = roundToBins(spacing, binWidth);
-  for (int k = 0; k < 9; ++k) {
-    result.toneHz[k] = static_cast<float>(k) * roundedSpacing + roundedBase;
-  }
-  result.hopHz = hop;
-  return result;
+  BandPlan band;
+  band.bandCode = bandCode;
+  for (int k = 0; k < 9; ++k) band.toneHz[k] = values[ZORAVEL_PLAN_TONE0 + k];
+  band.hopHz = values[ZORAVEL_PLAN_HOP];
+  band.lowEdgeHz = values[ZORAVEL_PLAN_LOW];
+  band.highEdgeHz = values[ZORAVEL_PLAN_HIGH];
+  return band;
 }
 
 void TonePlanTable::checkCustom(const CustomPlan &custom, double sampleRate) {
-  if (custom.spacing < -1) {
-    throw CliError(
-        "--spacing must be -1 or more (the tone spacing is 3 x (spacing + 2) bins), not " +
-        std::to_string(custom.spacing));
-  }
-  const double binWidth = sampleRate / kAnalysisSize;
-  const BandPlan band = plan(kBandCustom, sampleRate, custom);
-  // The receiver reads one bin on each side of every tone.
-  const double nyquist = sampleRate / 2.0;
-  char text[200];
-  if (!(custom.baseHz >= 2.0 * binWidth)) {
-    std::snprintf(text, sizeof text, "--base-hz must be at least %.0f Hz, not %g", 2.0 * binWidth,
-                  custom.baseHz);
-    throw CliError(text);
-  }
-  if (!(band.highHz() + 2.0 * binWidth < nyquist)) {
-    std::snprintf(text, sizeof text,
-                  "custom tones would reach %.0f Hz, too close to the %.0f Hz limit at %.0f Hz "
-                  "(lower --base-hz or --spacing)",
-                  band.highHz(), nyquist, sampleRate);
-    throw CliError(text);
-  }
+  const int result = ZORAVEL_GetTonePlan(ZORAVEL_BAND_CUSTOM, static_cast<float>(sampleRate),
+                                         custom.baseHz, custom.spacing, nullptr);
+  if (result != ZORAVEL_PLAN_OK) throw CliError(customRefusal(result, custom, sampleRate));
 }
 
 }  // namespace ZORAVEL

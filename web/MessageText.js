@@ -1,11 +1,12 @@
 // Checks a message text as the user types it: nine characters of 0-9 and a-v, upper case accepted.
-export const MESSAGE_LENGTH = 9;
-const ALLOWED = /^[0-9a-vA-V]$/;
+import { ALPHABET, MESSAGE_LENGTH } from './zoravel/index.js';
+
+const ALLOWED = new Set([...ALPHABET, ...ALPHABET.toUpperCase()]);
 
 // Returns { ok, message }: ok when the text can be sent, message saying why not (or that it can).
 export function checkMessageText(text) {
   const characters = Array.from(text);
-  const badIndex = characters.findIndex((c) => !ALLOWED.test(c));
+  const badIndex = characters.findIndex((c) => !ALLOWED.has(c));
   if (badIndex >= 0) {
     const shown = characters[badIndex] === ' ' ? 'a space' : `"${characters[badIndex]}"`;
     return {

@@ -1,11 +1,13 @@
 // A scrolling spectrogram: one column per analysed block, newest on the right, with the tone grid
 // of the listened bands drawn on a transparent canvas above it.
+import { bandLabel } from './BandLabels.js';
+
 const DYNAMIC_RANGE_DB = 70;
 // How fast the brightness reference falls after a loud passage, per column.
 const REFERENCE_DECAY_DB = 0.05;
 // Digital silence must stay dark: the reference never falls below this power, dB.
 const REFERENCE_FLOOR_DB = -120;
-const BAND_COLOURS = { audible: '#7fd1ff', 'non-audible': '#ffb86b', compression: '#b5f07a' };
+const BAND_COLOURS = { audible: '#7fd1ff', nonaudible: '#ffb86b', compression: '#b5f07a' };
 
 export class Spectrogram {
   constructor(imageCanvas, gridCanvas) {
@@ -50,7 +52,7 @@ export class Spectrogram {
       }
       g.globalAlpha = 0.9;
       g.fillStyle = colour;
-      g.fillText(band, width - 80, this.yOf(tones[tones.length - 1]) - 8);
+      g.fillText(bandLabel(band), width - 80, this.yOf(tones[tones.length - 1]) - 8);
     }
     g.globalAlpha = 0.8;
     g.setLineDash([]);

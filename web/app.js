@@ -1,26 +1,28 @@
 // The page: sends a message through WebAudio or as a WAV download, and receives from the
-// microphone, from its own playback (loopback) and from audio files, listing every message.
-import { loadZoravel, ZoravelCodec, MODE, libraryVersion } from './ZoravelCodec.js';
+// microphone, from its own playback (loopback) and from audio files, listing every message. The
+// zoravel package does the sending and receiving.
+import { load, encode, Decoder, Spectrum, SAMPLE_RATES, version } from './zoravel/index.js';
 import { checkMessageText } from './MessageText.js';
+import { messageRow } from './MessageRow.js';
 import { encodeWav, decodeWav, mixToMono, WavFormatError } from './WavFile.js';
 import { toneGrid, displayRange } from './ToneGrid.js';
 import { Spectrogram } from './Spectrogram.js';
 
-const ON_AIR_RATES = [44100, 48000];
-// Silence around a sent message, seconds: players fade in, and the decoder completes a message
-// only on the frame after its last symbol.
+// Where the browser's own rate is not one of these, the page asks for the last (48000 Hz).
+const ON_AIR_RATES = SAMPLE_RATES;
+const FALLBACK_RATE = SAMPLE_RATES[SAMPLE_RATES.length - 1];
+// Silence around a sent message, seconds: players fade in and out.
 const LEAD_SECONDS = 0.2;
 const TAIL_SECONDS = 0.5;
 // How long the loopback receiver keeps listening after the playback ended, ms.
 const LOOPBACK_LINGER_MS = 1200;
 const FILE_CHUNK_SAMPLES = 1024;
-const SYMBOLS_AFTER_START = 18;
 
 const $ = (id) => document.getElementById(id);
 
-let wasm = null;
 let audio = null; // { context, worklet: Promise }
-let receiver = null; // the live receiver: { codec, node, mute, mode, users: Map of user to count }
+// The live receiver: { decoder, spectrum, node, mute, mode, users: Map of user to count }.
+let receiver = null;
 let microphone = null; // { stream, source }
 let spectrogram = null;
 let playing = 0;
@@ -38,8 +40,16 @@ async function openAudio() {
     releaseReceiver(null);
     await audio.context.close();
   }
-  const rate = requestedRate();
-  const context = new AudioContext(rate ? { sampleRate: rate, latencyHint: 'interactive' } : {});
+  let rate = requestedRate();
+  let context = new AudioContext(rate ? { sampleRate: rate, latencyHint: 'interactive' } : {});
+  let note = '';
+  if (!rate && !ON_AIR_RATES.includes(context.sampleRate)) {
+    // Messages are sent and received at the on-air rates only: let the browser resample.
+    note = ` Its own rate, ${context.sampleRate} Hz, is not an on-air rate.`;
+    await context.close();
+    rate = FALLBACK_RATE;
+    context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+  }
   const worklet = context.audioWorklet.addModule(new URL('./CaptureWorklet.js', import.meta.url));
   audio = { context, worklet };
   const given = context.sampleRate;
@@ -48,9 +58,9 @@ async function openAudio() {
   const onAir = ON_AIR_RATES.includes(given);
   line.classList.toggle('warning', !onAir);
   line.textContent =
-    `The browser gave ${given} Hz` + (rate ? ` (asked for ${rate} Hz).` : '.') +
-    (onAir ? '' : ' The on-air format is made for 44100 and 48000 Hz: live decoding may fail.');
-  showGrid($('receive-mode').value, given);
+    `The browser gave ${given} Hz` + (rate ? ` (asked for ${rate} Hz).` : '.') + note +
+    (onAir ? '' : ` Messages are sent and received at ${ON_AIR_RATES.join(' and ')} Hz only.`);
+  if (onAir) showGrid($('receive-mode').value, given);
   await worklet;
 }
 
@@ -80,15 +90,11 @@ function messageSamples(rate) {
   const check = checkText();
   if (!check.ok) return null;
   const mode = $('send-mode').value;
-  const codec = new ZoravelCodec(wasm, MODE[mode], rate);
   let samples;
   try {
-    samples = codec.encode($('message').value);
-  } finally {
-    codec.destroy();
-  }
-  if (!samples) {
-    setStatus('send-status', 'The library refused this text.', true);
+    samples = encode($('message').value, { mode, sampleRate: rate });
+  } catch (error) {
+    setStatus('send-status', `Cannot send: ${error.message.replace(/^zoravel: /, '')}.`, true);
     return null;
   }
   const lead = Math.round(LEAD_SECONDS * rate);
@@ -149,11 +155,21 @@ function download() {
 
 // ---- Live receiving: microphone and loopback ---------------------------------------------------
 
+// The receiver the page's switches ask for, at rate: { decoder, spectrum, mode, robust }.
+function newReceiver(rate) {
+  const mode = $('receive-mode').value;
+  const robust = !$('exact').checked;
+  const decoder = new Decoder({ mode, sampleRate: rate, robust });
+  return { decoder, spectrum: new Spectrum({ sampleRate: rate }), mode, robust };
+}
+
+function receiverName(robust) {
+  return robust ? 'the robust receiver' : 'the exact decoder';
+}
+
 async function acquireReceiver(user) {
   const context = await runningContext();
   if (!receiver) {
-    const mode = $('receive-mode').value;
-    const codec = new ZoravelCodec(wasm, MODE[mode], context.sampleRate);
     const node = new AudioWorkletNode(context, 'zoravel-capture', {
       numberOfInputs: 1,
       numberOfOutputs: 1,
@@ -166,9 +182,10 @@ async function acquireReceiver(user) {
     const mute = context.createGain();
     mute.gain.value = 0;
     node.connect(mute).connect(context.destination);
-    receiver = { codec, node, mute, users: new Map(), mode };
+    const live = newReceiver(context.sampleRate);
+    receiver = { ...live, node, mute, users: new Map() };
     node.port.onmessage = (message) => receiveBlock(message.data);
-    showGrid(mode, context.sampleRate);
+    showGrid(live.mode, context.sampleRate);
   }
   // Overlapping plays each hold the loopback until their own linger ends.
   receiver.users.set(user, (receiver.users.get(user) ?? 0) + 1);
@@ -179,6 +196,8 @@ async function acquireReceiver(user) {
 // user null: release for everyone.
 function releaseReceiver(user) {
   if (!receiver) return;
+  // What the end of the audio completes was heard from those listening until now.
+  const from = receiverFrom() || user || '';
   if (user && receiver.users.has(user)) {
     const count = receiver.users.get(user) - 1;
     if (count > 0) receiver.users.set(user, count);
@@ -189,35 +208,39 @@ function releaseReceiver(user) {
   receiver.node.port.onmessage = null;
   receiver.node.disconnect();
   receiver.mute.disconnect();
-  receiver.codec.destroy();
+  closeReceiver(receiver, from);
   receiver = null;
   showReceiverState();
 }
 
+// Lists what the end of the audio completes, and releases the receiver's memory.
+function closeReceiver(live, from) {
+  try {
+    for (const message of live.decoder.flush()) listMessage(message, from);
+  } finally {
+    live.decoder.close();
+    live.spectrum.close();
+  }
+}
+
+function receiverFrom() {
+  return [...receiver.users.keys()].join(' + ');
+}
+
 function receiveBlock(samples) {
   if (!receiver) return;
-  const codec = receiver.codec;
-  const events = codec.decode(samples);
-  const spectrum = codec.spectrum();
-  spectrogram.push(spectrum, codec.sampleRate / (2 * spectrum.length));
-  const from = [...receiver.users.keys()].join(' + ');
-  for (const event of events) {
-    if (event.kind === 'start') setStatus('receive-status', 'A message is arriving…');
-    if (event.kind === 'symbol') {
-      setStatus('receive-status', `A message is arriving: ${codec.symbolsReceived} of ${SYMBOLS_AFTER_START} symbols.`);
-    }
-    if (event.kind === 'message') {
-      listMessage(event, from);
-      showReceiverState();
-    }
-  }
+  const messages = receiver.decoder.feed(samples);
+  spectrogram.push(receiver.spectrum.feed(samples), receiver.spectrum.binHz);
+  for (const message of messages) listMessage(message, receiverFrom());
 }
 
 function showReceiverState() {
   const users = receiver ? [...receiver.users.keys()] : [];
   if (users.length === 0) return setStatus('receive-status', 'Not listening.');
   const what = users.map((u) => (u === 'microphone' ? 'the microphone' : 'the loopback')).join(' and ');
-  setStatus('receive-status', `Listening to ${what} for ${receiver.mode} messages at ${receiver.codec.sampleRate} Hz.`);
+  setStatus('receive-status',
+    `Listening to ${what} for ${receiver.mode} messages at ${receiver.decoder.sampleRate} Hz ` +
+    `with ${receiverName(receiver.robust)}.`);
 }
 
 async function toggleListen() {
@@ -262,15 +285,15 @@ function stopMicrophone() {
   releaseReceiver('microphone');
 }
 
-function changeReceiveMode() {
-  const mode = $('receive-mode').value;
+// The mode or the receiver changed: a live receiver starts again with the new choice.
+function changeReceiver() {
+  const rate = audio.context.sampleRate;
   if (receiver) {
-    receiver.codec.destroy();
-    receiver.codec = new ZoravelCodec(wasm, MODE[mode], audio.context.sampleRate);
-    receiver.mode = mode;
+    closeReceiver(receiver, receiverFrom());
+    Object.assign(receiver, newReceiver(rate));
     showReceiverState();
   }
-  showGrid(mode, audio.context.sampleRate);
+  showGrid($('receive-mode').value, rate);
 }
 
 // ---- Files -------------------------------------------------------------------------------------
@@ -312,35 +335,33 @@ async function decodeFile(file) {
     note = `, resampled from ${rate} Hz`;
     rate = target;
   }
-  const mode = $('receive-mode').value;
   setStatus('receive-status', `Decoding ${file.name}…`);
-  const codec = new ZoravelCodec(wasm, MODE[mode], rate);
+  const live = newReceiver(rate);
   let found = 0;
+  const list = (messages) => {
+    for (const message of messages) listMessage(message, file.name);
+    found += messages.length;
+  };
   try {
-    showGrid(mode, rate);
-    const tail = new Float32Array(Math.round(TAIL_SECONDS * rate));
+    showGrid(live.mode, rate);
     const chunks = Math.ceil(samples.length / FILE_CHUNK_SAMPLES);
-    for (let i = 0; i <= chunks; i++) {
-      const chunk = i < chunks ? samples.subarray(i * FILE_CHUNK_SAMPLES, (i + 1) * FILE_CHUNK_SAMPLES) : tail;
-      for (const event of codec.decode(chunk)) {
-        if (event.kind === 'message') {
-          listMessage(event, file.name);
-          found += 1;
-        }
-      }
-      const spectrum = codec.spectrum();
-      spectrogram.push(spectrum, rate / (2 * spectrum.length));
+    for (let i = 0; i < chunks; i++) {
+      const chunk = samples.subarray(i * FILE_CHUNK_SAMPLES, (i + 1) * FILE_CHUNK_SAMPLES);
+      list(live.decoder.feed(chunk));
+      spectrogram.push(live.spectrum.feed(chunk), live.spectrum.binHz);
       // Long files: let the page breathe now and then.
       if (i % 256 === 255) await new Promise((resolve) => setTimeout(resolve));
     }
+    list(live.decoder.flush());
   } finally {
-    codec.destroy();
+    live.decoder.close();
+    live.spectrum.close();
   }
   const seconds = (samples.length / rate).toFixed(1);
   setStatus('receive-status',
     `${file.name}: ${found === 0 ? 'no message' : found === 1 ? '1 message' : `${found} messages`} ` +
-    `in ${seconds} s at ${rate} Hz${note}, listening for ${mode}.`);
-  if (receiver) showGrid(receiver.mode, receiver.codec.sampleRate);
+    `in ${seconds} s at ${rate} Hz${note}, listening for ${live.mode} with ${receiverName(live.robust)}.`);
+  if (receiver) showGrid(receiver.mode, receiver.decoder.sampleRate);
 }
 
 async function resample(samples, fromRate, toRate) {
@@ -384,38 +405,24 @@ function setUpDropZone() {
 // ---- Display -----------------------------------------------------------------------------------
 
 function showGrid(mode, rate) {
-  // The library's spectrum holds fftSize / 2 values; a throwaway handle tells fftSize for the rate.
-  const probe = new ZoravelCodec(wasm, MODE[mode], rate);
-  const fftSize = 2 * probe.spectrum().length;
-  probe.destroy();
-  const grid = toneGrid(mode, rate, fftSize);
+  const grid = toneGrid(mode, rate);
   spectrogram.setGrid(grid, displayRange(grid, rate));
 }
 
 function listMessage(message, from) {
   $('no-messages').hidden = true;
+  const { data, cells } = messageRow(message, { from, time: new Date().toLocaleTimeString() });
   const row = document.createElement('tr');
   row.className = 'fresh';
-  row.dataset.text = message.text;
-  row.dataset.checksum = message.checksumHolds ? 'ok' : 'failed';
-  const cell = (className, text, value) => {
+  Object.assign(row.dataset, data);
+  for (const { name, text, value } of cells) {
     const td = document.createElement('td');
-    td.className = className;
+    td.className = value === undefined ? name : `${name} number`;
     td.textContent = text;
     if (value !== undefined) td.dataset.value = String(value);
-    if (className === 'from') td.title = text;
+    if (name === 'from') td.title = text;
     row.append(td);
-  };
-  const db = (value) => (Number.isFinite(value) ? `${value.toFixed(1)} dB` : '–');
-  cell('time', new Date().toLocaleTimeString());
-  cell('from', from);
-  cell('text', message.text || '(empty)');
-  cell(`checksum ${row.dataset.checksum}`, message.checksumHolds ? 'holds' : 'fails');
-  cell('confidence number', `${Math.round(message.confidence * 100)} %`, message.confidence);
-  cell('corrected number', `${Math.round(message.correctedShare * 100)} %`, message.correctedShare);
-  cell('level number', db(message.levelDb), message.levelDb);
-  cell('volume number', db(message.volumeDb), message.volumeDb);
-  cell('band', message.band);
+  }
   $('messages').tBodies[0].prepend(row);
 }
 
@@ -432,18 +439,19 @@ async function start() {
   if (ON_AIR_RATES.includes(wanted)) $('rate').value = String(wanted);
   spectrogram = new Spectrogram($('spectrogram'), $('tone-grid'));
   try {
-    wasm = await loadZoravel();
+    await load();
   } catch (error) {
     setStatus('receive-status', `The library did not load: ${error.message}`, true);
     return;
   }
-  $('version').textContent = libraryVersion(wasm);
+  $('version').textContent = `zoravel ${version} in WebAssembly`;
   await openAudio();
   $('message').addEventListener('input', checkText);
   $('send-form').addEventListener('submit', play);
   $('download').addEventListener('click', download);
   $('listen').addEventListener('click', toggleListen);
-  $('receive-mode').addEventListener('change', changeReceiveMode);
+  $('receive-mode').addEventListener('change', changeReceiver);
+  $('exact').addEventListener('change', changeReceiver);
   $('rate').addEventListener('change', () => openAudio().catch((e) => setStatus('receive-status', e.message, true)));
   $('file').addEventListener('change', (event) => {
     decodeFiles([...event.target.files]);

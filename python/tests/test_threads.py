@@ -1,7 +1,6 @@
 """Encoders and decoders used from several threads at once, each thread with its own custom plan,
-mode and rate: the library keeps one custom plan per process and recomputes tone-plan units from
-each handle's rate as it builds it, so each thread's plan and rate must reach the handle that
-reads them before another thread's replace them."""
+mode and rate: the library keeps one custom plan per process, which each handle takes when it is
+built, so each thread's plan must reach its handle before another thread's replaces it."""
 import sys
 import threading
 
@@ -9,13 +8,12 @@ import pytest
 
 import zoravel
 
-# (mode, rate, custom plan) per thread. The custom base frequencies differ; the spacing is the same,
-# as the exact custom decoder follows the process's spacing while it listens.
+# (mode, rate, custom plan) per thread.
 THREADS = [
     ("custom", 44100, (12000.0, 2)),
-    ("custom", 48000, (15000.0, 2)),
-    ("custom", 44100, (9000.0, 2)),
-    ("custom", 48000, (13500.0, 2)),
+    ("custom", 48000, (15000.0, 1)),
+    ("custom", 44100, (9000.0, 3)),
+    ("custom", 48000, (13500.0, 0)),
     ("audible", 48000, None),
     ("compression", 44100, None),
 ]

@@ -11,11 +11,10 @@ from ._native import core
 DEFAULT_BASE_FREQUENCY = 12000.0  # Hz, the library's value at load
 DEFAULT_SPACING = 1
 
-#: Held while a handle is made or encodes, from setting the custom plan it reads on. The library
-#: keeps the custom plan once per process, and every encoder and decoder it builds recomputes
-#: process-wide tone-plan units from its own rate; the calls through ctypes let other threads
-#: run meanwhile, and any thread may run between two calls, so without the lock another
-#: thread's plan or rate could come between a handle and the values it reads.
+#: Held from setting the custom plan until the handle built on it has taken it. The library keeps
+#: the custom plan once per process and each handle takes it when it is built; any thread may run
+#: between those two calls (and during calls through ctypes), so without the lock another thread's
+#: plan could come between them.
 plan_lock = threading.Lock()
 
 

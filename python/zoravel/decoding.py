@@ -46,9 +46,8 @@ class Decoder:
 
     In custom mode the plan is set from ``custom_base_frequency`` and ``custom_spacing``. The
     library keeps these two values once per process, not per decoder: setting them here sets
-    them for every later custom encode and decoder too. The robust receiver reads them once,
-    when the decoder is made; the exact decoder (``robust=False``) may follow a later change in
-    part, so keep to one custom plan at a time with it.
+    them for every later custom encode and decoder too. Each decoder, of either receiver, takes
+    them once, when it is made, and keeps them: a later plan changes later decoders only.
 
     The library's handle is released by :meth:`close`, at the end of a ``with`` block, or when
     the decoder is collected (without flushing).

@@ -47,15 +47,16 @@ def encode(text: str,
 
     handle = core.ZORAVEL_Create()
     try:
-        with plan_lock:  # the custom encoder reads the process's plan at every encode
+        # One read-out block as long as the encoder's ten-second buffer takes it all at once.
+        block = int(rate * 10.0) + 1
+        with plan_lock:  # the handle takes the process's custom plan as it is configured
             if chosen is Mode.CUSTOM:
-                apply_custom_plan(*plan, handle)
-            # One read-out block as long as the encoder's ten-second buffer takes it all at once.
-            block = int(rate * 10.0) + 1
-            if core.ZORAVEL_Configure(int(chosen), rate, block, handle) != 0:
-                raise unsupported_rate(rate)
-            count = core.ZORAVEL_EncodeDataToAudioBuffer(
-                text, len(text), synth_mode, melody_bytes, len(melody_bytes), handle)
+                apply_custom_plan(*plan, None)
+            configured = core.ZORAVEL_Configure(int(chosen), rate, block, handle)
+        if configured != 0:
+            raise unsupported_rate(rate)
+        count = core.ZORAVEL_EncodeDataToAudioBuffer(
+            text, len(text), synth_mode, melody_bytes, len(melody_bytes), handle)
         if count <= 0:
             raise ValueError(f"the library refused to encode {text!r}")
         samples = np.empty(count, dtype=np.float32)

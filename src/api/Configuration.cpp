@@ -43,13 +43,14 @@ ZORAVEL_API int ZORAVEL_SetCustomBaseFreq(float customBaseFrequency, int customS
   SdkHandle *h = ZORAVEL::asSdkHandle(handle);
   const bool rebuild =
       h != nullptr && h->decoder != nullptr && h->decoder->decodedMode() == kCustomBandCode;
+  const ZORAVEL::CustomPlan plan{customBaseFrequency, customSpacing};
   if (rebuild) h->releasePair();
-  // Stored before the new pair is built, so its constructors take their plan from these values.
-  ZORAVEL::customBaseFrequency = customBaseFrequency;
-  ZORAVEL::customSpacing = customSpacing;
+  ZORAVEL::setSharedCustomPlan(plan);
   if (rebuild) {
+    // Built from the arguments, not from the shared values, which another thread may already
+    // have replaced.
     try {
-      h->rebuildCustomPair();
+      h->rebuildCustomPair(plan);
     } catch (const std::bad_alloc &) {
       // The handle is left without a pair; the values stay stored for the next configuration.
     }

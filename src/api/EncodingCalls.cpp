@@ -69,7 +69,7 @@ ZORAVEL_API int ZORAVEL_SetSynthMode(int synthMode, void *handle) {
 
 ZORAVEL_API int ZORAVEL_SetSynthVolume(float synthVolume, void *handle) {
   (void)handle;
-  ZORAVEL::synthVolume = synthVolume;
+  ZORAVEL::setSharedSynthVolume(synthVolume);
   return 0;
 }
 

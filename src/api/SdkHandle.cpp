@@ -1,15 +1,14 @@
 #include "api/SdkHandle.h"
 
-#include <cmath>
-
-#include "api/ModeTable.h"
+#include "decoder/DecoderForMode.h"
+#include "encoder/EncoderForPlan.h"
 #include "plan/AnalysisLength.h"
+#include "plan/ModeBands.h"
+#include "plan/ProcessWideValues.h"
+#include "plan/SampleRateRange.h"
+#include "zoravel.h"
 
 namespace ZORAVEL {
-
-bool isUsableSampleRate(float sampleRate) {
-  return std::isfinite(sampleRate) && sampleRate >= 1000.0f && sampleRate <= 384000.0f;
-}
 
 int SdkHandle::configure(int mode, float rate, int32_t blockSize) {
   bufferSize = blockSize;
@@ -18,24 +17,23 @@ int SdkHandle::configure(int mode, float rate, int32_t blockSize) {
   // The old pair goes before anything is examined, so a refused configuration never leaves a
   // pair built for other numbers than the stored ones.
   releasePair();
-  const ModeClasses *classes = findModeClasses(mode);
-  if (classes == nullptr || !isUsableSampleRate(rate)) return -1;
-  try {
-    encoder = classes->makeEncoder(sampleRate, bufferSize, fftSize);
-    decoder = classes->makeDecoder(sampleRate, bufferSize, fftSize);
-  } catch (...) {
-    releasePair();
-    throw;
-  }
+  if (findModeBands(mode) == nullptr || !isUsableSampleRate(rate)) return -1;
+  // Read once, so the encoder and the decoder share one custom plan even while another thread
+  // sets a new one.
+  buildPair(mode, sharedCustomPlan());
   return 0;
 }
 
-void SdkHandle::rebuildCustomPair() {
+void SdkHandle::rebuildCustomPair(const CustomPlan &custom) {
   releasePair();
-  const ModeClasses &classes = customModeClasses();
+  buildPair(ZORAVEL_MODE_CUSTOM, custom);
+}
+
+void SdkHandle::buildPair(int mode, const CustomPlan &custom) {
   try {
-    encoder = classes.makeEncoder(sampleRate, bufferSize, fftSize);
-    decoder = classes.makeDecoder(sampleRate, bufferSize, fftSize);
+    encoder =
+        makeEncoderForPlan(findModeBands(mode)->sent, sampleRate, bufferSize, fftSize, custom);
+    decoder = makeDecoderForMode(mode, sampleRate, bufferSize, fftSize, custom);
   } catch (...) {
     releasePair();
     throw;

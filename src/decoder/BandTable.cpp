@@ -17,20 +17,20 @@ int32_t toneBinOf(float hz, float binsPerHz) {
   return static_cast<int32_t>(bin);
 }
 
-BandTable makeBandTable(PlanKind kind, float sampleRate, int32_t fftSize, int32_t historyLength) {
+BandTable makeBandTable(const TonePlan &plan, float sampleRate, int32_t fftSize,
+                        int32_t historyLength) {
   BandTable band;
-  band.kind = kind;
-  band.bandCode = static_cast<int32_t>(kind);
+  band.plan = plan;
+  band.kind = plan.kind;
+  band.bandCode = static_cast<int32_t>(plan.kind);
   const float binsPerHz = static_cast<float>(fftSize) / sampleRate;
-  const TonePlan plan = tonePlan(kind, sampleRate, fftSize);
-  for (int32_t k = 0; k < toneCount; ++k) {
-    band.toneBins[k] = toneBinOf(static_cast<float>(k) * plan.spacing + plan.base, binsPerHz);
-  }
+  for (int32_t k = 0; k < toneCount; ++k)
+    band.toneBins[k] = toneBinOf(toneFrequency(plan, k), binsPerHz);
   band.bandLowBin = band.toneBins[0];
   band.bandHighBin = band.toneBins[toneCount - 1];
   band.firstMarkerPair = symbolToTonePair(charToSymbol('1'));
   band.secondMarkerPair = symbolToTonePair(charToSymbol('j'));
-  band.hopBins = receiverHopBins(kind, sampleRate, fftSize);
+  band.hopBins = receiverHopBins(plan, sampleRate, fftSize);
   band.bestRanking.assign(static_cast<size_t>(historyLength), -1);
   band.secondRanking.assign(static_cast<size_t>(historyLength), -1);
   band.records.assign(static_cast<size_t>(historyLength), FrameRecord{});

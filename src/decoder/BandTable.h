@@ -14,6 +14,7 @@
 namespace ZORAVEL {
 
 struct BandTable {
+  TonePlan plan;  // the plan (Hz) the bins below were worked out from
   PlanKind kind;
   int32_t bandCode;  // reported by decodedMode for a message found on this plan
   // Bins of the plan's tones without hop; they may lie outside the spectrum (then read as zero).
@@ -22,8 +23,7 @@ struct BandTable {
   int32_t bandHighBin = 0;  // bin of tone 8
   TonePair firstMarkerPair{};
   TonePair secondMarkerPair{};
-  // Receiver hop step in bins; for the custom plan it is read again at every symbol window.
-  int32_t hopBins = 0;
+  int32_t hopBins = 0;  // receiver hop step in bins
 
   int32_t windowStart = 0;             // history row where the search or symbol window begins
   std::vector<int32_t> bestRanking;    // per history row: strongest tone while searching, -1
@@ -31,9 +31,10 @@ struct BandTable {
   std::vector<FrameRecord> records;    // per history row, written while receiving
 };
 
-// The plan's bins as they stand now (units read from the process-wide values), with rankings
-// and records for historyLength rows.
-BandTable makeBandTable(PlanKind kind, float sampleRate, int32_t fftSize, int32_t historyLength);
+// The bins of plan (worked out for sampleRate and fftSize), with rankings and records for
+// historyLength rows.
+BandTable makeBandTable(const TonePlan &plan, float sampleRate, int32_t fftSize,
+                        int32_t historyLength);
 
 // Bin of a frequency in Hz: truncation of (hz x binsPerHz in single precision, widened, + 0.5).
 // A value too large for the spectrum's index arithmetic (or NaN) gives a bin far outside it.

@@ -6,7 +6,6 @@
 
 #include "decoder/DecoderSizes.h"
 #include "plan/Alphabet.h"
-#include "plan/ProcessWideValues.h"
 
 namespace ZORAVEL {
 
@@ -29,7 +28,6 @@ Decoder::Decoder(float sampleRate, int32_t bufferSize, int32_t fftSize, int32_t 
       binCount_(fftSize / 2 + 1),
       startMarkers_{charToSymbol('1'), charToSymbol('j')},
       ring_(static_cast<size_t>(4) * static_cast<size_t>(fftSize)) {
-  updateTonePlan(fftSize_);
   analyser_ = std::make_unique<SpectrumAnalyser>(fftSize_, fftSize_, hopSize_);
   analysisFrame_.assign(static_cast<size_t>(fftSize_), 0.0f);
   const DecoderSizes sizes = decoderSizes(sampleRate_);

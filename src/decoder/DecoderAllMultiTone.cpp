@@ -1,10 +1,22 @@
 #include "decoder/DecoderAllMultiTone.h"
 
+#include "plan/ModeBands.h"
+#include "zoravel.h"
+
 namespace ZORAVEL {
 
-// The order is the search order and the band numbering: a tie goes to the audible plan first.
+namespace {
+
+// The plans of the all mode, in search order, which is also the band numbering: a tie goes to
+// the audible plan first.
+std::vector<PlanKind> allModePlans() {
+  const ModeBands &bands = *findModeBands(ZORAVEL_MODE_ALL);
+  return {bands.listened.begin(), bands.listened.begin() + bands.listenedCount};
+}
+
+}  // namespace
+
 DecoderAllMultiTone::DecoderAllMultiTone(float sampleRate, int32_t bufferSize, int32_t fftSize)
-    : MultiToneDecoder({PlanKind::Audible, PlanKind::NonAudible, PlanKind::Compression}, sampleRate,
-                       bufferSize, fftSize) {}
+    : MultiToneDecoder(allModePlans(), sampleRate, bufferSize, fftSize, CustomPlan{}) {}
 
 }  // namespace ZORAVEL

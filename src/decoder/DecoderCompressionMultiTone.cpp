@@ -4,6 +4,6 @@ namespace ZORAVEL {
 
 DecoderCompressionMultiTone::DecoderCompressionMultiTone(float sampleRate, int32_t bufferSize,
                                                          int32_t fftSize)
-    : MultiToneDecoder({PlanKind::Compression}, sampleRate, bufferSize, fftSize) {}
+    : MultiToneDecoder({PlanKind::Compression}, sampleRate, bufferSize, fftSize, CustomPlan{}) {}
 
 }  // namespace ZORAVEL

@@ -1,19 +1,17 @@
 #include "decoder/DecoderCustomMultiTone.h"
 
-#include "plan/TonePlan.h"
+#include "plan/Alphabet.h"
 
 namespace ZORAVEL {
 
 DecoderCustomMultiTone::DecoderCustomMultiTone(float sampleRate, int32_t bufferSize,
-                                               int32_t fftSize)
-    : MultiToneDecoder({PlanKind::Custom}, sampleRate, bufferSize, fftSize) {}
+                                               int32_t fftSize, const CustomPlan &custom)
+    : MultiToneDecoder({PlanKind::Custom}, sampleRate, bufferSize, fftSize, custom) {}
 
-float DecoderCustomMultiTone::getDecodingBeginFreq() {
-  return tonePlan(PlanKind::Custom, sampleRate_, fftSize_).base;
-}
+float DecoderCustomMultiTone::getDecodingBeginFreq() { return band(0).plan.base; }
 
 float DecoderCustomMultiTone::getDecodingEndFreq() {
-  const TonePlan plan = tonePlan(PlanKind::Custom, sampleRate_, fftSize_);
+  const TonePlan &plan = band(0).plan;
   return static_cast<float>(toneCount) * plan.spacing + plan.base;
 }
 

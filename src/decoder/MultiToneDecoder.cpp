@@ -4,30 +4,25 @@
 
 #include "decoder/BandPower.h"
 #include "decoder/MarkerWindow.h"
-#include "decoder/ReceiverHopStep.h"
 #include "decoder/ToneRanking.h"
 #include "plan/Alphabet.h"
 
 namespace ZORAVEL {
 
 MultiToneDecoder::MultiToneDecoder(const std::vector<PlanKind> &plans, float sampleRate,
-                                   int32_t bufferSize, int32_t fftSize)
+                                   int32_t bufferSize, int32_t fftSize, const CustomPlan &custom)
     : Decoder(sampleRate, bufferSize, fftSize, symbolCount, toneCount) {
   bands_.reserve(plans.size());
   for (PlanKind kind : plans) {
-    bands_.push_back(makeBandTable(kind, sampleRate_, fftSize_, historyLength_));
+    const TonePlan plan = tonePlan(kind, sampleRate_, fftSize_, custom);
+    bands_.push_back(makeBandTable(plan, sampleRate_, fftSize_, historyLength_));
   }
   // A one-plan receiver reports its plan from the start; the all-plan one only once it has
   // found a message.
   decodedMode_ = bands_.size() == 1 ? bands_[0].bandCode : -1;
 }
 
-int32_t MultiToneDecoder::hopStepBins(int32_t b) const {
-  const BandTable &table = bands_[b];
-  // The custom step follows the process-wide custom units at once, not only at construction.
-  if (table.kind == PlanKind::Custom) return receiverHopBins(table.kind, sampleRate_, fftSize_);
-  return table.hopBins;
-}
+int32_t MultiToneDecoder::hopStepBins(int32_t b) const { return bands_[b].hopBins; }
 
 void MultiToneDecoder::measureBandLevels(const BandTable &band, const float *spectrum) {
   const int64_t width = int64_t{band.bandHighBin} - band.bandLowBin + 1;

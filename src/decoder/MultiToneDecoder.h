@@ -1,7 +1,8 @@
 // The receiver of every multi-tone plan: ranks the tones of each frame to find the two start
 // markers, then decides one symbol per symbol window by tone voting and sums the quality figures.
-// The plans are data (band tables); a receiver of one plan has one band, the all-plan receiver
-// three, searched in order on every frame (a tie goes to the earlier band).
+// The plans are data (band tables), fixed at construction from the receiver's own analysis length
+// (and, for the custom plan, the values it is given); a receiver of one plan has one band, the
+// all-plan receiver three, searched in order on every frame (a tie goes to the earlier band).
 #pragma once
 
 #include <array>
@@ -16,8 +17,9 @@ namespace ZORAVEL {
 
 class MultiToneDecoder : public Decoder {
  public:
+  // custom is read by the custom plan only.
   MultiToneDecoder(const std::vector<PlanKind> &plans, float sampleRate, int32_t bufferSize,
-                   int32_t fftSize);
+                   int32_t fftSize, const CustomPlan &custom);
 
   int32_t bandCount() const { return static_cast<int32_t>(bands_.size()); }
   const BandTable &band(int32_t b) const { return bands_[b]; }

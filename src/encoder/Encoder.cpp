@@ -4,7 +4,6 @@
 
 #include "encoder/MessageFrame.h"
 #include "encoder/SlotTiming.h"
-#include "plan/ProcessWideValues.h"
 
 namespace ZORAVEL {
 
@@ -18,7 +17,6 @@ Encoder::Encoder(float sampleRate, int32_t bufferSize, int32_t fftSize, int32_t 
       bufferSize_(bufferSize),
       fftSize_(fftSize) {
   samples_.resize(static_cast<size_t>(capacity_));
-  updateTonePlan(fftSize_);
   codec_ = std::make_unique<ReedSolomonCodec>();
 }
 

@@ -1,6 +1,6 @@
-// Transmitter of the custom plan: tones from the process-wide customBaseFrequency (Hz) upward,
-// spaced by three customUnit (Hz) and hopped by one; both values are read at every encode, so a
-// new base applies at once. Higher tones are weighted up from 0.85 to 1.0.
+// Transmitter of the custom plan: tones from the customBaseFrequency (Hz) it is built with upward,
+// spaced by three units of customSpacing + 2 reference bins and hopped by one. A new custom plan
+// needs a new encoder. Higher tones are weighted up from 0.85 to 1.0.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,9 @@ namespace ZORAVEL {
 
 class EncoderCustomMultiTone : public MultiToneEncoder {
  public:
-  EncoderCustomMultiTone(float sampleRate, int32_t bufferSize, int32_t fftSize);
+  // Without a custom plan: the plan the process starts with (12000 Hz, spacing 1).
+  EncoderCustomMultiTone(float sampleRate, int32_t bufferSize, int32_t fftSize,
+                         const CustomPlan &custom = CustomPlan{});
 };
 
 }  // namespace ZORAVEL

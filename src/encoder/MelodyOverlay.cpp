@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
+#include <random>
 
 #include "plan/Alphabet.h"
 #include "plan/ProcessWideValues.h"
@@ -28,14 +28,16 @@ float melodyNoteFrequency(int32_t note) {
 
 void addRandomMelody(float *samples, int32_t slotCount, const SlotTiming &timing, float sampleRate,
                      int32_t symbolCount) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // A generator of this call's own: the C library's one is shared by the whole program (other
+  // threads, and the caller's own rand), so seeding it here would race with them and reseed them.
+  std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
   const int32_t n = timing.length;
   const int32_t f = timing.rise;
-  const float gain = powf(10.0f, synthVolume / 20.0f);
+  const float gain = powf(10.0f, sharedSynthVolume() / 20.0f);
   for (int32_t k = 0; k < slotCount; ++k) {
-    const int32_t note = std::rand() % symbolCount;
+    const int32_t note = static_cast<int32_t>(random() % static_cast<uint32_t>(symbolCount));
     const float f0 = melodyNoteFrequency(note);
-    const int32_t deviation = std::rand() % 500 - 250;  // Hz
+    const int32_t deviation = static_cast<int32_t>(random() % 500u) - 250;  // Hz
     const float glide = (static_cast<float>(deviation) + f0) - f0;
     float *slot = samples + static_cast<int64_t>(k) * n;
     for (int32_t l = 0; l < n; ++l) {

@@ -12,9 +12,10 @@ namespace ZORAVEL {
 // Note frequency in Hz: 440 x 2^(note / 12); note is a symbol, -1 included.
 float melodyNoteFrequency(int32_t note);
 
-// Adds one random note to each of slotCount slots of samples. The generator is seeded from the
-// calendar time in whole seconds at every call, so calls within the same second add the same
-// melody. The caller guarantees slotCount x timing.length samples.
+// Adds one random note to each of slotCount slots of samples. The generator is the call's own,
+// seeded from the calendar time in whole seconds, so calls within the same second add the same
+// melody, whatever else the program draws. The caller guarantees slotCount x timing.length
+// samples.
 void addRandomMelody(float *samples, int32_t slotCount, const SlotTiming &timing, float sampleRate,
                      int32_t symbolCount);
 

@@ -23,8 +23,10 @@ float peakLevel(int32_t position) {
 }  // namespace
 
 MultiToneEncoder::MultiToneEncoder(PlanKind kind, float sampleRate, int32_t bufferSize,
-                                   int32_t fftSize)
-    : Encoder(sampleRate, bufferSize, fftSize, symbolCount, toneCount), kind_(kind) {}
+                                   int32_t fftSize, const CustomPlan &custom)
+    : Encoder(sampleRate, bufferSize, fftSize, symbolCount, toneCount),
+      kind_(kind),
+      plan_(tonePlan(kind, sampleRate, fftSize, custom)) {}
 
 int32_t MultiToneEncoder::encodeData(const char *text, int32_t synthMode, int32_t textLength,
                                      const char *melody, int32_t melodyLength) {
@@ -38,8 +40,7 @@ int32_t MultiToneEncoder::encodeFrame(const SymbolList &frame, int32_t synthMode
   clearSamples();
   const SlotTiming timing = slotTiming(sampleRate_);
   const int32_t n = timing.length;
-  // The units and the custom base are process-wide and may have changed since the last encode.
-  const TonePlan plan = tonePlan(kind_, sampleRate_, fftSize_);
+  const TonePlan &plan = plan_;
   const double phaseStep = 1.0 / static_cast<double>(sampleRate_);
 
   int32_t slots = 0;
@@ -54,8 +55,8 @@ int32_t MultiToneEncoder::encodeFrame(const SymbolList &frame, int32_t synthMode
   double phaseHigh = 0.0;
   for (int32_t j = 0; j < slots; ++j) {
     const TonePair pair = symbolToTonePair(frame[j]);
-    toneFrequencies_[0] = static_cast<float>(pair.low) * plan.spacing + plan.base;
-    toneFrequencies_[1] = static_cast<float>(pair.high) * plan.spacing + plan.base;
+    toneFrequencies_[0] = toneFrequency(plan, pair.low);
+    toneFrequencies_[1] = toneFrequency(plan, pair.high);
     toneAmplitudes_[0] = toneAmplitude(kind_, pair.low);
     toneAmplitudes_[1] = toneAmplitude(kind_, pair.high);
     const int32_t hop = hopIndex(j);

@@ -1,7 +1,9 @@
 // The transmitter of every tone plan: each slot of the frame is a pair of phase-continuous sine
 // oscillators (the low tone alone in the two start-marker slots) shaped by the slot envelope,
-// optionally overlaid with a melody and mixed with the audio signature. The plan is data; the
-// four encoder kinds only choose it.
+// optionally overlaid with a melody and mixed with the audio signature. The plan is data, worked
+// out once at construction from the encoder's own analysis length (and, for the custom plan, the
+// values it is given), so nothing another handle does changes its sound; the four encoder kinds
+// only choose it.
 #pragma once
 
 #include <array>
@@ -15,7 +17,9 @@ namespace ZORAVEL {
 
 class MultiToneEncoder : public Encoder {
  public:
-  MultiToneEncoder(PlanKind kind, float sampleRate, int32_t bufferSize, int32_t fftSize);
+  // custom is read by the custom plan only (by default the plan the process starts with).
+  MultiToneEncoder(PlanKind kind, float sampleRate, int32_t bufferSize, int32_t fftSize,
+                   const CustomPlan &custom = CustomPlan{});
 
   // Frames the text and synthesises it; a text the frame cannot carry (null, length outside
   // 9..20, a byte outside the alphabet) leaves no audio and returns 0.
@@ -29,9 +33,11 @@ class MultiToneEncoder : public Encoder {
                       int32_t melodyLength);
 
   PlanKind kind() const { return kind_; }
+  const TonePlan &plan() const { return plan_; }
 
  private:
   PlanKind kind_;
+  TonePlan plan_;
   std::array<float, 2> toneFrequencies_{};  // Hz, low and high tone of the current slot
   std::array<float, 2> toneAmplitudes_{};   // weights of those tones
 };

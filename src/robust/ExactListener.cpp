@@ -1,69 +1,32 @@
 #include "robust/ExactListener.h"
 
-#include "decoder/DecoderAllMultiTone.h"
-#include "decoder/DecoderAudibleMultiTone.h"
-#include "decoder/DecoderCompressionMultiTone.h"
-#include "decoder/DecoderCustomMultiTone.h"
-#include "decoder/DecoderNonAudibleMultiTone.h"
+#include "decoder/DecoderForMode.h"
 #include "plan/AnalysisLength.h"
-#include "plan/ProcessWideValues.h"
-#include "robust/RobustBands.h"
-#include "zoravel.h"
 
 namespace ZORAVEL {
 
 namespace {
 constexpr int32_t blockSize = 1024;  // samples; only a hint to the decoder, which takes any count
-
-template <class Kind>
-std::unique_ptr<Decoder> make(float sampleRate) {
-  return std::make_unique<Kind>(sampleRate, blockSize, fftSizeForSampleRate(sampleRate));
-}
 }  // namespace
 
-std::unique_ptr<Decoder> ExactListener::build(int mode, float sampleRate) {
-  const float hop = audibleHopStep, nonAudible = nonAudibleUnit, compression = compressionUnit,
-              custom = customUnit;
-  const int32_t customBins = customUnitBins;
-  std::unique_ptr<Decoder> d;
-  switch (mode) {
-    case ZORAVEL_MODE_AUDIBLE:
-      d = make<DecoderAudibleMultiTone>(sampleRate);
-      break;
-    case ZORAVEL_MODE_NONAUDIBLE:
-      d = make<DecoderNonAudibleMultiTone>(sampleRate);
-      break;
-    case ZORAVEL_MODE_COMPRESSION:
-      d = make<DecoderCompressionMultiTone>(sampleRate);
-      break;
-    case ZORAVEL_MODE_ALL:
-      d = make<DecoderAllMultiTone>(sampleRate);
-      break;
-    case ZORAVEL_MODE_CUSTOM:
-      d = make<DecoderCustomMultiTone>(sampleRate);
-      break;
-    default:
-      break;
-  }
-  audibleHopStep = hop;
-  nonAudibleUnit = nonAudible;
-  compressionUnit = compression;
-  customUnit = custom;
-  customUnitBins = customBins;
-  return d;
+std::unique_ptr<Decoder> ExactListener::build(int mode, float sampleRate,
+                                              const CustomPlan &custom) {
+  return makeDecoderForMode(mode, sampleRate, blockSize, fftSizeForSampleRate(sampleRate), custom);
 }
 
-std::unique_ptr<ExactListener> ExactListener::create(int mode, float sampleRate) {
-  auto d = build(mode, sampleRate);
+std::unique_ptr<ExactListener> ExactListener::create(int mode, float sampleRate,
+                                                     const CustomPlan &custom) {
+  auto d = build(mode, sampleRate, custom);
   if (!d) return nullptr;
-  return std::unique_ptr<ExactListener>(new ExactListener(mode, sampleRate, std::move(d)));
+  return std::unique_ptr<ExactListener>(new ExactListener(mode, sampleRate, custom, std::move(d)));
 }
 
-ExactListener::ExactListener(int mode, float sampleRate, std::unique_ptr<Decoder> decoder)
-    : mode_(mode), sampleRate_(sampleRate), decoder_(std::move(decoder)) {}
+ExactListener::ExactListener(int mode, float sampleRate, const CustomPlan &custom,
+                             std::unique_ptr<Decoder> decoder)
+    : mode_(mode), sampleRate_(sampleRate), custom_(custom), decoder_(std::move(decoder)) {}
 
 void ExactListener::reset() {
-  decoder_ = build(mode_, sampleRate_);
+  decoder_ = build(mode_, sampleRate_, custom_);
   head_ = count_ = 0;
   readingSince_ = -1;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "decoder/Decoder.h"
+#include "plan/CustomPlan.h"
 
 namespace ZORAVEL {
 
@@ -24,9 +25,10 @@ class ExactListener {
   static constexpr int32_t capacity = 4;  // completed messages waiting; the oldest give way
 
   // The exact decoder of mode (ZORAVEL_MODE_*) at sampleRate in Hz, with the analysis length of
-  // that rate; null when the mode has none. The tone-plan units every construction recomputes for
-  // the process are put back afterwards, so other handles keep theirs.
-  static std::unique_ptr<ExactListener> create(int mode, float sampleRate);
+  // that rate and, in the custom mode, the custom plan given; null when the mode has none. It
+  // reads and writes no shared value.
+  static std::unique_ptr<ExactListener> create(int mode, float sampleRate,
+                                               const CustomPlan &custom);
 
   // Feeds count samples; endSample is the number of samples fed once these are in.
   void feed(const float *samples, int32_t count, int64_t endSample);
@@ -35,15 +37,17 @@ class ExactListener {
   // Samples fed when the decoder found the start of the message it is reading; -1 when it reads
   // none.
   int64_t readingSince() const { return readingSince_; }
-  // Forgets all audio and messages (builds a fresh decoder).
+  // Forgets all audio and messages (builds a fresh decoder with the plan it was created with).
   void reset();
 
  private:
-  ExactListener(int mode, float sampleRate, std::unique_ptr<Decoder> decoder);
-  static std::unique_ptr<Decoder> build(int mode, float sampleRate);
+  ExactListener(int mode, float sampleRate, const CustomPlan &custom,
+                std::unique_ptr<Decoder> decoder);
+  static std::unique_ptr<Decoder> build(int mode, float sampleRate, const CustomPlan &custom);
 
   int mode_;
   float sampleRate_;
+  CustomPlan custom_;
   std::unique_ptr<Decoder> decoder_;
   std::array<ExactHeard, capacity> heard_{};
   int32_t head_ = 0, count_ = 0;

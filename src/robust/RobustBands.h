@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "plan/CustomPlan.h"
 #include "plan/TonePlan.h"
 
 namespace ZORAVEL {
@@ -17,10 +18,11 @@ struct RobustBand {
 
 constexpr int32_t maxRobustBands = 3;
 
-// The bands of mode (ZORAVEL_MODE_*) at sampleRate, with the tone-plan units of that rate's
-// analysis length and the process-wide custom values as they stand. Bands whose hopped top tone
-// at 1 % above nominal would reach half the sample rate are left out. Returns how many bands were
-// written to out (0 for an unknown mode or a rate that carries none).
-int32_t robustBands(int mode, float sampleRate, std::array<RobustBand, maxRobustBands> &out);
+// The bands of mode (ZORAVEL_MODE_*) at sampleRate as a transmitter built for that rate sends
+// them, the custom one with custom. Bands that cannot be carried at the rate, or whose hopped top
+// tone at 1 % above nominal would reach half the sample rate, are left out. Returns how many
+// bands were written to out (0 for an unknown mode or a rate that carries none).
+int32_t robustBands(int mode, float sampleRate, const CustomPlan &custom,
+                    std::array<RobustBand, maxRobustBands> &out);
 
 }  // namespace ZORAVEL

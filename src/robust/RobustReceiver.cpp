@@ -6,6 +6,7 @@
 #include "encoder/MessageFrame.h"
 #include "encoder/SlotTiming.h"
 #include "plan/Alphabet.h"
+#include "plan/ProcessWideValues.h"
 #include "plan/TonePlan.h"
 #include "robust/ToneBank.h"
 
@@ -36,10 +37,13 @@ int32_t fineLengthFor(int32_t slotLength) {
 
 std::unique_ptr<RobustReceiver> RobustReceiver::create(int mode, float sampleRate) {
   std::array<RobustBand, maxRobustBands> bands{};
-  const int32_t count = robustBands(mode, sampleRate, bands);
+  // Read once: the bands and the exact decoder inside keep this plan for the receiver's life,
+  // resets included.
+  const CustomPlan custom = sharedCustomPlan();
+  const int32_t count = robustBands(mode, sampleRate, custom, bands);
   if (count == 0 || slotTiming(sampleRate).length < 64) return nullptr;
   return std::make_unique<RobustReceiver>(sampleRate, bands, count,
-                                          ExactListener::create(mode, sampleRate));
+                                          ExactListener::create(mode, sampleRate, custom));
 }
 
 RobustReceiver::RobustReceiver(float sampleRate,

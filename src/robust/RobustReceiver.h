@@ -24,8 +24,9 @@ class RobustReceiver {
   static constexpr int32_t queueCapacity = 16;   // messages waiting; the oldest give way
   static constexpr int32_t pendingCapacity = 8;  // candidate starts waiting for their audio
 
-  // A receiver for mode (ZORAVEL_MODE_*) at sampleRate in Hz; null when the mode is unknown or
-  // no band of it fits below half the rate.
+  // A receiver for mode (ZORAVEL_MODE_*) at sampleRate in Hz, the custom mode with the process's
+  // custom plan as it stands now (kept for the receiver's life); null when the mode is unknown
+  // or no band of it fits below half the rate.
   static std::unique_ptr<RobustReceiver> create(int mode, float sampleRate);
   // exact: the exact decoder of the same plans, listening beside it (may be null).
   RobustReceiver(float sampleRate, const std::array<RobustBand, maxRobustBands> &bands,

@@ -1,14 +1,15 @@
 /*
  * The contract of the C interface, compiled as C99: what every call answers for handles that
  * cannot work (null, never configured, refused), null pointers, refused and accepted sample
- * rates, the analysis length each rate gets (seen through the spectrum's size) and the version
- * texts. Prints each failed check and exits non-zero.
+ * rates, the analysis length each rate gets (seen through the spectrum's size), the version
+ * texts and the tone-plan calls. Prints each failed check and exits non-zero.
  */
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "zoravel.h"
+#include "zoravel_plan.h"
 
 static int failures = 0;
 
@@ -189,6 +190,35 @@ static void testModeConstants(void) {
         "mode constants");
 }
 
+/* The band constants are the numbers a handle reports for its plan; the plan calls answer from C
+ * without a handle. */
+static void testPlanCalls(void) {
+  float plan[ZORAVEL_PLAN_VALUES];
+  int bands[ZORAVEL_MAX_LISTENED_BANDS];
+  const int modes[] = {ZORAVEL_MODE_AUDIBLE, ZORAVEL_MODE_NONAUDIBLE, ZORAVEL_MODE_COMPRESSION,
+                       ZORAVEL_MODE_CUSTOM};
+  int i;
+  for (i = 0; i < 4; ++i) {
+    void *handle = ZORAVEL_Create();
+    CHECK(ZORAVEL_Configure(modes[i], 44100.0f, 1024, handle) == 0, "configure");
+    CHECK(ZORAVEL_GetDecodedMode(handle) == ZORAVEL_GetSentBand(modes[i]), "band of the mode");
+    CHECK(
+        ZORAVEL_GetListenedBands(modes[i], bands) == 1 && bands[0] == ZORAVEL_GetSentBand(modes[i]),
+        "one-band mode");
+    ZORAVEL_Destroy(handle);
+  }
+  CHECK(ZORAVEL_BAND_AUDIBLE == 0 && ZORAVEL_BAND_NONAUDIBLE == 1 &&
+            ZORAVEL_BAND_COMPRESSION == 2 && ZORAVEL_BAND_CUSTOM == 3,
+        "band constants");
+  CHECK(ZORAVEL_GetTonePlan(ZORAVEL_BAND_CUSTOM, 48000.0f, 12000.0f, 1, plan) == ZORAVEL_PLAN_OK,
+        "custom plan");
+  CHECK(plan[ZORAVEL_PLAN_LOW] == 12000.0f && plan[ZORAVEL_PLAN_TONE0 + 1] == 12187.5f,
+        "custom tones at 48000 Hz");
+  CHECK(ZORAVEL_GetTonePlan(ZORAVEL_BAND_NONAUDIBLE, 22050.0f, 0.0f, 0, plan) ==
+            ZORAVEL_PLAN_TOO_HIGH,
+        "non-audible above half of 22050 Hz");
+}
+
 int main(void) {
   testHandlesThatCannotWork();
   testSampleRates();
@@ -196,6 +226,7 @@ int main(void) {
   testNullPointersOnAConfiguredHandle();
   testVersionTexts();
   testModeConstants();
+  testPlanCalls();
   if (failures != 0) {
     fprintf(stderr, "%d check(s) failed\n", failures);
     return 1;

@@ -1,6 +1,6 @@
 # Installs the library into a fresh prefix and builds a small C program against it twice, once
 # through the CMake package and once through pkg-config, then runs the programs. Also checks that
-# the shared library exports the C interface (all three headers) and nothing else.
+# the shared library exports the C interface (every header) and nothing else.
 #   cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK_DIR=... -DC_COMPILER=... -DPKG_CONFIG=... -DNM=...
 #         -P InstallAndConsume.cmake
 cmake_minimum_required(VERSION 3.16)
@@ -17,7 +17,8 @@ set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --component zoravel)
 
-foreach(path include/zoravel.h include/zoravel_robust.h include/zoravel_stream.h)
+foreach(path include/zoravel.h include/zoravel_robust.h include/zoravel_stream.h
+        include/zoravel_plan.h)
   if(NOT EXISTS ${prefix}/${path})
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -34,7 +35,7 @@ endforeach()
 
 # Exactly the functions of the headers are exported: no C++ class leaks into the shared library.
 set(declared)
-foreach(header_name zoravel.h zoravel_robust.h zoravel_stream.h)
+foreach(header_name zoravel.h zoravel_robust.h zoravel_stream.h zoravel_plan.h)
   file(READ ${prefix}/include/${header_name} header)
   string(REGEX MATCHALL "ZORAVEL_[A-Za-z]+\\(" names "${header}")
   list(APPEND declared ${names})

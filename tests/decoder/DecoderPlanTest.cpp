@@ -17,10 +17,7 @@ namespace {
 using testing_support::fftSizeFor;
 using testing_support::makeDecoder;
 
-class DecoderPlanTest : public ::testing::Test {
- protected:
-  void TearDown() override { testing_support::restoreProcessWideValues(); }
-};
+using DecoderPlanTest = ::testing::Test;
 
 const MultiToneDecoder &multiTone(const Decoder &decoder) {
   return dynamic_cast<const MultiToneDecoder &>(decoder);
@@ -82,37 +79,43 @@ TEST_F(DecoderPlanTest, ReceiverHopStepsPerRate) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.rate);
     const int32_t fft = fftSizeFor(c.rate);
-    updateTonePlan(fft);
-    EXPECT_EQ(receiverHopBins(PlanKind::Audible, c.rate, fft), c.audible);
-    EXPECT_EQ(receiverHopBins(PlanKind::NonAudible, c.rate, fft), c.nonAudible);
-    EXPECT_EQ(receiverHopBins(PlanKind::Compression, c.rate, fft), c.compression);
-    EXPECT_EQ(receiverHopBins(PlanKind::Custom, c.rate, fft), c.custom);
+    const auto hopBins = [&](PlanKind kind) {
+      return receiverHopBins(tonePlan(kind, c.rate, fft, CustomPlan{}), c.rate, fft);
+    };
+    EXPECT_EQ(hopBins(PlanKind::Audible), c.audible);
+    EXPECT_EQ(hopBins(PlanKind::NonAudible), c.nonAudible);
+    EXPECT_EQ(hopBins(PlanKind::Compression), c.compression);
+    EXPECT_EQ(hopBins(PlanKind::Custom), c.custom);
     const auto decoder = makeDecoder(PlanKind::Audible, c.rate);
     EXPECT_EQ(multiTone(*decoder).hopStepBins(0), c.audible);
   }
 }
 
-// The custom receiver's step follows customUnitBins at once; the other plans keep theirs.
-TEST_F(DecoderPlanTest, CustomHopStepFollowsTheProcessWideValue) {
+// A custom receiver keeps the plan it was built with: other receivers of other rates and custom
+// plans, and a new shared custom plan, change neither its bins, nor its hop step, nor its edges.
+TEST_F(DecoderPlanTest, CustomReceiverKeepsItsOwnPlan) {
   for (float rate : {44100.0f, 48000.0f}) {
     SCOPED_TRACE(rate);
-    testing_support::restoreProcessWideValues();
     const auto custom = makeDecoder(PlanKind::Custom, rate);
-    const auto audible = makeDecoder(PlanKind::Audible, rate);
+    const float begin = custom->getDecodingBeginFreq();
+    const float end = custom->getDecodingEndFreq();
+    const auto other = makeDecoder(PlanKind::Custom, 22050, false, CustomPlan{5000.0f, 2});
+    const auto wide = makeDecoder(PlanKind::Custom, rate, false, CustomPlan{15000.0f, 2});
+    const CustomPlan shared = sharedCustomPlan();
+    setSharedCustomPlan(CustomPlan{9000.0f, 5});
     EXPECT_EQ(multiTone(*custom).hopStepBins(0), 3);
-    customSpacing = 2;
-    updateTonePlan(2048);
-    EXPECT_EQ(multiTone(*custom).hopStepBins(0), 4);
-    EXPECT_EQ(multiTone(*audible).hopStepBins(0), 12);
-    // Its bins stay those of construction: 9 bins apart at 44100 Hz, 8 at 48000 Hz.
+    EXPECT_EQ(multiTone(*wide).hopStepBins(0), 4);
     const BandTable &band = multiTone(*custom).band(0);
     EXPECT_EQ(band.toneBins[1] - band.toneBins[0], rate == 44100.0f ? 9 : 8);
+    EXPECT_EQ(band.bandLowBin, rate == 44100.0f ? 557 : 512);
+    EXPECT_EQ(custom->getDecodingBeginFreq(), begin);
+    EXPECT_EQ(custom->getDecodingEndFreq(), end);
+    setSharedCustomPlan(shared);
   }
 }
 
 TEST_F(DecoderPlanTest, CustomSpacingTwoGivesTwelveBinsAndAFourBinHop) {
-  customSpacing = 2;
-  const auto decoder = makeDecoder(PlanKind::Custom, 44100);
+  const auto decoder = makeDecoder(PlanKind::Custom, 44100, false, CustomPlan{12000.0f, 2});
   const BandTable &band = multiTone(*decoder).band(0);
   EXPECT_EQ(band.toneBins[1] - band.toneBins[0], 12);
   EXPECT_EQ(multiTone(*decoder).hopStepBins(0), 4);
@@ -131,19 +134,12 @@ TEST_F(DecoderPlanTest, BandEdgesOfTheCustomReceiver) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.rate << " Hz, base " << c.base);
-    customBaseFrequency = c.base;
-    DecoderCustomMultiTone decoder(c.rate, 1024, 2048);
+    DecoderCustomMultiTone decoder(c.rate, 1024, 2048, CustomPlan{c.base, 1});
     EXPECT_EQ(decoder.band(0).bandLowBin, c.firstBin);
     EXPECT_EQ(decoder.band(0).bandHighBin, c.lastBin);
     EXPECT_EQ(decoder.getDecodingBeginFreq(), c.begin);
     EXPECT_EQ(decoder.getDecodingEndFreq(), c.end);
   }
-  // The edges follow a new base at once; the bins only through a new receiver.
-  customBaseFrequency = 12000;
-  DecoderCustomMultiTone decoder(44100, 1024, 2048);
-  customBaseFrequency = 15000;
-  EXPECT_EQ(decoder.getDecodingBeginFreq(), 15008.642578125f);
-  EXPECT_EQ(decoder.band(0).bandLowBin, 557);
 }
 
 TEST_F(DecoderPlanTest, OtherReceiversReportNoEdges) {

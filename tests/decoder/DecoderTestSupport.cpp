@@ -9,12 +9,8 @@
 #include "decoder/DecoderCompressionMultiTone.h"
 #include "decoder/DecoderCustomMultiTone.h"
 #include "decoder/DecoderNonAudibleMultiTone.h"
-#include "encoder/EncoderAudibleMultiTone.h"
-#include "encoder/EncoderCompressionMultiTone.h"
-#include "encoder/EncoderCustomMultiTone.h"
-#include "encoder/EncoderNonAudibleMultiTone.h"
+#include "encoder/EncoderForPlan.h"
 #include "plan/Alphabet.h"
-#include "plan/ProcessWideValues.h"
 
 namespace ZORAVEL {
 namespace testing_support {
@@ -26,22 +22,13 @@ int32_t fftSizeFor(float sampleRate) {
   return 256;
 }
 
-std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sampleRate) {
-  const int32_t fft = fftSizeFor(sampleRate);
-  switch (kind) {
-    case PlanKind::Audible:
-      return std::make_unique<EncoderAudibleMultiTone>(sampleRate, 1024, fft);
-    case PlanKind::NonAudible:
-      return std::make_unique<EncoderNonAudibleMultiTone>(sampleRate, 1024, fft);
-    case PlanKind::Compression:
-      return std::make_unique<EncoderCompressionMultiTone>(sampleRate, 1024, fft);
-    case PlanKind::Custom:
-      return std::make_unique<EncoderCustomMultiTone>(sampleRate, 1024, fft);
-  }
-  return nullptr;
+std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sampleRate,
+                                              const CustomPlan &custom) {
+  return makeEncoderForPlan(kind, sampleRate, 1024, fftSizeFor(sampleRate), custom);
 }
 
-std::unique_ptr<Decoder> makeDecoder(PlanKind kind, float sampleRate, bool allPlans) {
+std::unique_ptr<Decoder> makeDecoder(PlanKind kind, float sampleRate, bool allPlans,
+                                     const CustomPlan &custom) {
   const int32_t fft = fftSizeFor(sampleRate);
   if (allPlans) return std::make_unique<DecoderAllMultiTone>(sampleRate, 1024, fft);
   switch (kind) {
@@ -52,7 +39,7 @@ std::unique_ptr<Decoder> makeDecoder(PlanKind kind, float sampleRate, bool allPl
     case PlanKind::Compression:
       return std::make_unique<DecoderCompressionMultiTone>(sampleRate, 1024, fft);
     case PlanKind::Custom:
-      return std::make_unique<DecoderCustomMultiTone>(sampleRate, 1024, fft);
+      return std::make_unique<DecoderCustomMultiTone>(sampleRate, 1024, fft, custom);
   }
   return nullptr;
 }
@@ -119,12 +106,6 @@ std::string describe(const std::vector<int32_t> &events) {
   std::ostringstream out;
   for (int32_t e : events) out << e << ' ';
   return out.str();
-}
-
-void restoreProcessWideValues() {
-  customBaseFrequency = 12000.0f;
-  customSpacing = 1;
-  updateTonePlan(2048);
 }
 
 }  // namespace testing_support

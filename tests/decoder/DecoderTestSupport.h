@@ -10,6 +10,7 @@
 
 #include "decoder/Decoder.h"
 #include "encoder/MultiToneEncoder.h"
+#include "plan/CustomPlan.h"
 #include "plan/SymbolList.h"
 #include "plan/TonePlan.h"
 
@@ -19,9 +20,12 @@ namespace testing_support {
 // Analysis length the interface gives a rate.
 int32_t fftSizeFor(float sampleRate);
 
-std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sampleRate);
+// custom is read by the custom plan only.
+std::unique_ptr<MultiToneEncoder> makeEncoder(PlanKind kind, float sampleRate,
+                                              const CustomPlan &custom = CustomPlan{});
 // kind names the single-plan receiver; allPlans gives the all-plan receiver instead.
-std::unique_ptr<Decoder> makeDecoder(PlanKind kind, float sampleRate, bool allPlans = false);
+std::unique_ptr<Decoder> makeDecoder(PlanKind kind, float sampleRate, bool allPlans = false,
+                                     const CustomPlan &custom = CustomPlan{});
 
 // The 20 symbols on air for a nine-character text: markers, characters, checksum, parity, worked
 // out with the codec (independent of the transmitter's framing).
@@ -45,9 +49,6 @@ std::vector<int32_t> feed(Decoder &decoder, const std::vector<float> &audio, siz
 std::vector<int32_t> messageEvents(const SymbolList &frame);
 
 std::string describe(const std::vector<int32_t> &events);
-
-// Restores the process-wide custom values and units a test changes.
-void restoreProcessWideValues();
 
 }  // namespace testing_support
 }  // namespace ZORAVEL

@@ -13,10 +13,7 @@ namespace {
 
 using namespace testing_support;
 
-class RoundTripTest : public ::testing::Test {
- protected:
-  void TearDown() override { restoreProcessWideValues(); }
-};
+class RoundTripTest : public ::testing::Test {};
 
 // The worked frame of "hello1234": the helper that the other tests take their expectations
 // from must agree with it.

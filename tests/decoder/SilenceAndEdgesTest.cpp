@@ -7,17 +7,13 @@
 
 #include "DecoderTestSupport.h"
 #include "decoder/MultiToneDecoder.h"
-#include "plan/ProcessWideValues.h"
 
 namespace ZORAVEL {
 namespace {
 
 using namespace testing_support;
 
-class SilenceAndEdgesTest : public ::testing::Test {
- protected:
-  void TearDown() override { restoreProcessWideValues(); }
-};
+class SilenceAndEdgesTest : public ::testing::Test {};
 
 // Digital silence gives 0/0 levels everywhere: the ranking keeps tone 0 first, so the first half
 // of the marker test passes, but tone 2 never comes first or second.
@@ -97,9 +93,9 @@ TEST_F(SilenceAndEdgesTest, CustomBasesOutsideTheSpectrum) {
     for (const Case &c : cases) {
       SCOPED_TRACE(::testing::Message()
                    << "base " << c.base << " at " << rate << ", seed " << seed);
-      customBaseFrequency = c.base;
-      const auto encoder = makeEncoder(PlanKind::Custom, rate);
-      const auto decoder = makeDecoder(PlanKind::Custom, rate);
+      const CustomPlan custom{c.base, 1};
+      const auto encoder = makeEncoder(PlanKind::Custom, rate, custom);
+      const auto decoder = makeDecoder(PlanKind::Custom, rate, false, custom);
       const BandTable &band = dynamic_cast<const MultiToneDecoder &>(*decoder).band(0);
       if (c.allOutside) {
         ASSERT_GT(band.bandLowBin - 1, decoder->binCount());

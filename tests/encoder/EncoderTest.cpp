@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -179,14 +180,14 @@ TEST_F(EncoderTest, RandomMelodyGainFollowsSynthVolume) {
   auto encoder = makeEncoder(PlanKind::Audible, 44100, 4096, 2048);
   std::vector<float> bare, loud, quiet, again;
   ASSERT_TRUE(encodeWithinOneSecond([&] {
-    synthVolume = 0.0f;
+    setSharedSynthVolume(0.0f);
     encoder->encodeData("hello1234", 0, 9, nullptr, 0);
     bare = encoded(*encoder);
     EXPECT_EQ(encoder->encodeData("hello1234", 1, 9, nullptr, 0), 92160);
     loud = encoded(*encoder);
     encoder->encodeData("hello1234", 1, 9, nullptr, 0);
     again = encoded(*encoder);
-    synthVolume = -6.0f;
+    setSharedSynthVolume(-6.0f);
     encoder->encodeData("hello1234", 1, 9, nullptr, 0);
     quiet = encoded(*encoder);
   }));
@@ -215,6 +216,18 @@ TEST_F(EncoderTest, RandomMelodyGainFollowsSynthVolume) {
     }
     EXPECT_GT(energy / 4608, 0.1) << "slot " << slot;
   }
+}
+
+// The random melody draws from a generator of its own: the program's rand sequence goes on as if
+// no melody had been made.
+TEST_F(EncoderTest, RandomMelodyLeavesTheProgramsRandAlone) {
+  auto encoder = makeEncoder(PlanKind::Audible, 44100, 4096, 2048);
+  std::srand(1234);
+  const int first = std::rand(), second = std::rand();
+  std::srand(1234);
+  EXPECT_EQ(std::rand(), first);
+  ASSERT_EQ(encoder->encodeData("hello1234", 1, 9, nullptr, 0), 92160);
+  EXPECT_EQ(std::rand(), second);
 }
 
 TEST_F(EncoderTest, SignatureIsLimitedToTwentySlots) {

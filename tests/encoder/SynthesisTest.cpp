@@ -38,7 +38,8 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
     PlanKind kind;
     float rate;
     int32_t fftSize;
-    std::function<void()> setup;  // process-wide changes made after construction
+    CustomPlan custom;            // read by the custom plan only
+    std::function<void()> setup;  // what else happens between construction and encode
     int32_t slot;
     int32_t fullBegin, fullLast;  // full-level stretch of the slot, samples
     std::vector<double> hz;
@@ -46,11 +47,13 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
     double tolerance;  // weights 1.0 and 0.85 are exact floats; the others within a float step
   };
   const auto none = [] {};
+  const CustomPlan load{};
   const Case cases[] = {
       {"audible start marker 1",
        PlanKind::Audible,
        44100,
        2048,
+       load,
        none,
        0,
        345,
@@ -62,6 +65,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Audible,
        44100,
        2048,
+       load,
        none,
        1,
        345,
@@ -73,6 +77,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Audible,
        44100,
        2048,
+       load,
        none,
        2,
        345,
@@ -84,6 +89,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Audible,
        44100,
        2048,
+       load,
        none,
        3,
        345,
@@ -95,6 +101,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Audible,
        44100,
        2048,
+       load,
        none,
        4,
        345,
@@ -106,6 +113,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Audible,
        48000,
        2048,
+       load,
        none,
        2,
        376,
@@ -117,6 +125,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::NonAudible,
        44100,
        2048,
+       load,
        none,
        0,
        345,
@@ -128,6 +137,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::NonAudible,
        44100,
        2048,
+       load,
        none,
        1,
        345,
@@ -139,6 +149,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::NonAudible,
        44100,
        2048,
+       load,
        none,
        3,
        345,
@@ -150,6 +161,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Compression,
        44100,
        2048,
+       load,
        none,
        2,
        345,
@@ -161,6 +173,7 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Custom,
        44100,
        2048,
+       load,
        none,
        5,
        345,
@@ -168,12 +181,12 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        {12639.990234375, 12833.7890625},
        {0.90625f * 0.5f * 0.65f, 0.925f * 0.5f * 0.65f},
        1e-7},
-      // A new base applies at the next encode; a new spacing needs a construction.
-      {"custom base 10000 read at encode",
+      {"custom base 10000",
        PlanKind::Custom,
        44100,
        2048,
-       [] { customBaseFrequency = 10000.0f; },
+       {10000.0f, 1},
+       none,
        0,
        345,
        4378,
@@ -184,35 +197,35 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
        PlanKind::Custom,
        44100,
        2048,
-       [] {
-         customBaseFrequency = 10000.0f;
-         customSpacing = 2;
-         updateTonePlan(2048);
-       },
+       {10000.0f, 2},
+       none,
        2,
        345,
        3918,
        {10594.3359375, 11369.53125},
        {0.8875f * 0.5f * 0.65f, 0.94375f * 0.5f * 0.65f},
        1e-7},
-      // Units of a later construction with fftSize 1024: 24-bin spacing, 8-bin hop step.
-      {"non-audible after fftSize 1024 construction",
+      // Encoders of another analysis length and another custom plan built in between change
+      // nothing: the 12-bin spacing and 4-bin hop of its own analysis stay.
+      {"non-audible after other constructions",
        PlanKind::NonAudible,
        44100,
        2048,
-       [] { updateTonePlan(1024); },
+       load,
+       [] {
+         makeEncoder(PlanKind::NonAudible, 22050, 4096, 1024);
+         makeEncoder(PlanKind::Custom, 44100, 4096, 2048, {15000.0f, 4});
+       },
        2,
        345,
        3918,
-       {19013.818359375, 20564.208984375},
+       {18410.888671875, 19186.083984375},
        {0.8875f * 0.5f * 0.65f, 0.94375f * 0.5f * 0.65f},
        1e-7},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    customBaseFrequency = 12000.0f;
-    customSpacing = 1;
-    auto encoder = makeEncoder(c.kind, c.rate, 4096, c.fftSize);
+    auto encoder = makeEncoder(c.kind, c.rate, 4096, c.fftSize, c.custom);
     c.setup();
     ASSERT_GT(encoder->encodeData("hello1234", 0, 9, nullptr, 0), 0);
     const int64_t n = static_cast<int64_t>(c.rate * 0.104489796f);
@@ -223,7 +236,6 @@ TEST_F(SynthesisTest, SlotsHoldExactlyTheirTones) {
     for (size_t i = 0; i < c.hz.size(); ++i) {
       EXPECT_NEAR(fit.tones[i].amplitude, c.amplitude[i], c.tolerance) << c.hz[i] << " Hz";
     }
-    updateTonePlan(2048);
   }
 }
 

@@ -237,7 +237,7 @@ TEST(RobustReceiverTest, ExactDecoderBesideIt) {
   EXPECT_EQ(got[0].speed, 1.0f);
 
   std::array<RobustBand, maxRobustBands> bands{};
-  const int32_t count = robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, bands);
+  const int32_t count = robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, CustomPlan{}, bands);
   RobustReceiver alone(rate, bands, count);
   got = receiveAll(alone, echoed, 4096);
   ASSERT_EQ(got.size(), 1u);
@@ -257,7 +257,7 @@ TEST(RobustReceiverTest, ExactDecoderCompletingLateIsStillPaired) {
   std::vector<float> audio = messageAudio(PlanKind::NonAudible, rate, "late12345", start, 40000);
   const double power = meanPower(messageAudio(PlanKind::NonAudible, rate, "late12345", 0, 0));
   std::array<RobustBand, maxRobustBands> bands{};
-  ASSERT_EQ(robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, bands), 1);
+  ASSERT_EQ(robustBands(ZORAVEL_MODE_NONAUDIBLE, rate, CustomPlan{}, bands), 1);
   const int32_t slot = slotTiming(rate).length;
   const float amplitude = static_cast<float>(std::sqrt(power));
   for (int32_t j = 18; j < 20; ++j) {
@@ -285,13 +285,36 @@ TEST(RobustReceiverTest, RefusesModesAndRatesWithoutABand) {
   EXPECT_EQ(RobustReceiver::create(99, 44100), nullptr);
   EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_NONAUDIBLE, 22050), nullptr);
   EXPECT_EQ(RobustReceiver::create(ZORAVEL_MODE_AUDIBLE, std::nanf("")), nullptr);
-  // The exact decoder inside is built for 22050 Hz; the plan units other handles use stay.
-  const float hop = audibleHopStep, unit = nonAudibleUnit;
   auto all = RobustReceiver::create(ZORAVEL_MODE_ALL, 22050);  // the audible band alone fits
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(all->bandCount(), 1);
-  EXPECT_EQ(audibleHopStep, hop);
-  EXPECT_EQ(nonAudibleUnit, unit);
+}
+
+// A custom receiver takes the process's custom plan once, at creation: a plan set afterwards
+// reaches neither its own bands nor the exact decoder inside it, resets included.
+TEST(RobustReceiverTest, CustomPlanIsTakenAtCreationAndKeptThroughResets) {
+  const float rate = 44100;
+  const CustomPlan before = sharedCustomPlan();
+  const CustomPlan mine{15000.0f, 2}, later{9000.0f, 1};
+  setSharedCustomPlan(mine);
+  auto receiver = RobustReceiver::create(ZORAVEL_MODE_CUSTOM, rate);
+  setSharedCustomPlan(later);
+  ASSERT_NE(receiver, nullptr);
+  EXPECT_EQ(receiver->band(0).tones[0], 697.0f * (rate / 2048.0f));
+  const std::vector<float> ours =
+      messageAudio(PlanKind::Custom, rate, "mine12345", 4096, 16384, mine);
+  const std::vector<float> theirs =
+      messageAudio(PlanKind::Custom, rate, "later1234", 4096, 16384, later);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "as created" : "after a reset");
+    std::vector<RobustMessage> got = receiveAll(*receiver, ours, 4096);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::string(got[0].text.data()), "mine12345");
+    EXPECT_EQ(got[0].source, RobustSource::Both);
+    EXPECT_TRUE(receiveAll(*receiver, theirs, 4096).empty());
+    receiver->reset();
+  }
+  setSharedCustomPlan(before);
 }
 
 // Digital silence and full-scale garbage neither crash nor report anything.

@@ -10,8 +10,9 @@ namespace ZORAVEL {
 namespace robust_test {
 
 std::vector<float> messageAudio(PlanKind kind, float sampleRate, const std::string &text,
-                                size_t silenceBefore, size_t silenceAfter) {
-  MultiToneEncoder encoder(kind, sampleRate, 4096, fftSizeForSampleRate(sampleRate));
+                                size_t silenceBefore, size_t silenceAfter,
+                                const CustomPlan &custom) {
+  MultiToneEncoder encoder(kind, sampleRate, 4096, fftSizeForSampleRate(sampleRate), custom);
   const int32_t n =
       encoder.encodeData(text.c_str(), 0, static_cast<int32_t>(text.size()), nullptr, 0);
   std::vector<float> out(silenceBefore, 0.0f);

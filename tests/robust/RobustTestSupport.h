@@ -13,9 +13,11 @@
 namespace ZORAVEL {
 namespace robust_test {
 
-// The transmitter's audio of text on plan kind at sampleRate, with silence around it.
+// The transmitter's audio of text on plan kind at sampleRate (the custom plan with custom), with
+// silence around it.
 std::vector<float> messageAudio(PlanKind kind, float sampleRate, const std::string &text,
-                                size_t silenceBefore, size_t silenceAfter);
+                                size_t silenceBefore, size_t silenceAfter,
+                                const CustomPlan &custom = CustomPlan{});
 
 // The audio played ratio times slower (every frequency divided by ratio), by windowed-sinc
 // interpolation.

@@ -105,7 +105,7 @@ class ProgramAgreementTest : public ::testing::Test {
     const std::vector<float> audio = read(file, rate);
     ASSERT_FALSE(audio.empty());
     const std::vector<ProgramMessage> program =
-        received(file, options + (robust ? " --robust" : ""));
+        received(file, options + (robust ? " --robust" : " --exact"));
     Stream s(mode, static_cast<float>(rate), robust);
     ASSERT_NE(s.get(), nullptr);
     const std::vector<Record> stream = receiveAll(s.get(), audio, 1024);

@@ -71,10 +71,12 @@ export async function launch(extraFlags = []) {
   });
 }
 
-// Opens the page and waits until the library is loaded. Page errors are collected in
-// page.problems so a test can insist there were none.
-export async function openPage(browser, server, query = '') {
+// Opens the page and waits until the library is loaded; init, a function, runs in the page before
+// any of its scripts. Page errors are collected in page.problems so a test can insist there were
+// none.
+export async function openPage(browser, server, query = '', init = undefined) {
   const context = await browser.newContext({ acceptDownloads: true });
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
@@ -91,19 +93,41 @@ export async function listedMessages(page) {
   return page.$$eval('#messages tbody tr', (rows) =>
     rows.map((row) => {
       const value = (name) => Number(row.querySelector(`td.${name}`).dataset.value);
+      const text = (name) => row.querySelector(`td.${name}`).textContent;
       return {
         text: row.dataset.text,
+        valid: row.dataset.valid === 'true',
         checksum: row.dataset.checksum,
-        from: row.querySelector('td.from').textContent,
-        band: row.querySelector('td.band').textContent,
+        strict: row.dataset.strict,
+        receiver: row.dataset.receiver,
+        from: text('from'),
+        band: text('band'),
         confidence: value('confidence'),
         corrected: value('corrected'),
+        marginDb: value('margin'),
         levelDb: value('level'),
-        volumeDb: value('volume'),
         shown: row.textContent,
       };
     }),
   );
+}
+
+// What a listed message must show of its receiver: the verdicts and the figures each measures.
+export function assertReceiverFigures(assert, message, robust) {
+  assert.equal(message.receiver, robust ? 'robust' : 'exact');
+  assert.equal(message.checksum, 'ok', `${message.text} checksum`);
+  assert.equal(message.strict, robust ? 'ok' : 'none', `${message.text} strict verdict`);
+  assert.equal(message.valid, true, `${message.text} valid`);
+  assert.ok(message.confidence > 0 && message.confidence <= 1, `${message.text} confidence ${message.confidence}`);
+  assert.ok(message.corrected >= 0 && message.corrected <= 1, `${message.text} corrected ${message.corrected}`);
+  assert.ok(Number.isFinite(message.marginDb), `${message.text} margin ${message.marginDb}`);
+  // The robust receiver measures no level: a dash, never "NaN".
+  assert.equal(Number.isFinite(message.levelDb), !robust, `${message.text} level ${message.levelDb}`);
+  assert.doesNotMatch(message.shown, /NaN|Infinity/);
+  const level = robust ? '–' : '-?\\d+\\.\\d dB';
+  const strict = robust ? 'passes' : '–';
+  assert.match(message.shown,
+    new RegExp(`${message.text}.*holds${strict}\\d+ %\\d+ %-?\\d+\\.\\d dB${level}.*${robust ? 'robust' : 'exact'}$`));
 }
 
 // Waits until a message with text is listed and returns it.
@@ -130,6 +154,6 @@ export function sharedSession() {
     await session.browser?.close();
     await session.server?.close();
   });
-  session.open = (query = '') => openPage(session.browser, session.server, query);
+  session.open = (query = '', init = undefined) => openPage(session.browser, session.server, query, init);
   return session;
 }

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { sharedSession, listedMessages, artefactPath } from './PageHarness.mjs';
+import { sharedSession, listedMessages, artefactPath, assertReceiverFigures } from './PageHarness.mjs';
 import { writeWav, readPcm16Mono } from './WavFixtures.mjs';
 
 const WAVS = process.env.ZORAVEL_WEB_WAVS ?? '';
@@ -31,14 +31,30 @@ async function variant(name, make) {
   return path;
 }
 
+// robust: false decodes with the exact decoder switched on.
 const FILE_CASES = [
   { name: 'two-messages-44100.wav', how: 'choose', path: () => join(WAVS, 'two-messages-44100.wav'), rate: 44100 },
+  {
+    name: 'two-messages-44100.wav',
+    how: 'choose',
+    path: () => join(WAVS, 'two-messages-44100.wav'),
+    rate: 44100,
+    robust: false,
+  },
   {
     name: 'two-messages-48000.wav',
     how: 'drop',
     path: () => join(WAVS, 'two-messages-48000.wav'),
     rate: 48000,
     listen: 'all',
+  },
+  {
+    name: 'two-messages-48000.wav',
+    how: 'drop',
+    path: () => join(WAVS, 'two-messages-48000.wav'),
+    rate: 48000,
+    listen: 'all',
+    robust: false,
   },
   {
     name: 'stereo-float32.wav',
@@ -60,6 +76,7 @@ const FILE_CASES = [
     name: 'resampled-32000.wav',
     how: 'choose',
     rate: 32000,
+    robust: false,
     path: () =>
       variant('resampled-32000.wav', ({ rate, samples }) =>
         writeWav({ rate: 32000, channels: [resampleLinear(samples, rate, 32000)], bits: 16, format: 'pcm' })),
@@ -82,11 +99,14 @@ async function drop(page, path, name) {
 }
 
 for (const c of FILE_CASES) {
-  test(`${c.how === 'drop' ? 'dropping' : 'choosing'} ${c.name} lists both of its messages`, async () => {
+  const robust = c.robust ?? true;
+  const receiver = robust ? 'the robust receiver' : 'the exact decoder';
+  test(`${c.how === 'drop' ? 'dropping' : 'choosing'} ${c.name} lists both of its messages (${receiver})`, async () => {
     const page = await session.open();
     const path = await c.path();
     const listen = c.listen ?? 'audible';
     await page.selectOption('#receive-mode', listen);
+    if (!robust) await page.check('#exact');
     if (c.how === 'drop') await drop(page, path, c.name);
     else await page.setInputFiles('#file', path);
     await page.waitForFunction(
@@ -99,16 +119,14 @@ for (const c of FILE_CASES) {
     // Newest first in the table; the file holds them in the order of TEXTS.
     assert.deepEqual(messages.map((m) => m.text).reverse(), TEXTS);
     for (const m of messages) {
-      assert.equal(m.checksum, 'ok', m.text);
       assert.equal(m.from, c.name);
       assert.equal(m.band, 'audible', `${m.text} band`);
-      assert.ok(m.confidence > 0 && m.confidence <= 1, `${m.text} confidence ${m.confidence}`);
-      assert.ok(Number.isFinite(m.levelDb), `${m.text} level ${m.levelDb}`);
+      assertReceiverFigures(assert, m, robust);
     }
     const status = await page.textContent('#receive-status');
     assert.match(status, new RegExp(c.rate === 32000 ? 'resampled from 32000 Hz' : `at ${c.rate} Hz`));
-    assert.match(status, new RegExp(`listening for ${listen}`));
-    if (c.name === 'two-messages-44100.wav') {
+    assert.match(status, new RegExp(`listening for ${listen} with ${receiver}`));
+    if (c.name === 'two-messages-44100.wav' && robust) {
       await page.screenshot({ path: await artefactPath('web-page-after-decode.png'), fullPage: true });
     }
     assert.deepEqual(page.problems, []);

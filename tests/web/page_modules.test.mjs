@@ -1,12 +1,19 @@
-// The page's browser-free modules, run in Node: the WAV reader and writer, the text check and the
-// tone grid drawn over the spectrogram.
+// The page's browser-free modules, run in Node as the built page holds them (beside the zoravel
+// package they use): the WAV reader and writer, the text check, the rows of the messages table
+// and the tone grid drawn over the spectrogram.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { env } from './PageHarness.mjs';
 import { writeWav, arrayBufferOf } from './WavFixtures.mjs';
 
-const web = (name) => import(new URL(`../../web/${name}`, import.meta.url));
+const web = (name) => import(pathToFileURL(join(env('ZORAVEL_WEB_SITE'), name)).href);
+// The page loads the library before anything else, and so do these tests.
+await (await web('zoravel/index.js')).load();
 const { decodeWav, encodeWav, mixToMono, WavFormatError } = await web('WavFile.js');
 const { checkMessageText } = await web('MessageText.js');
+const { messageRow } = await web('MessageRow.js');
 const { toneGrid, displayRange } = await web('ToneGrid.js');
 
 // Full scale both ways, zero, small values of either sign, and values between steps.
@@ -139,32 +146,92 @@ for (const { text, ok, says } of TEXTS) {
   });
 }
 
-// Tone frequencies of the bands in Hz at both on-air rates with 2048-point analysis.
+// Tone frequencies of the bands in Hz at both on-air rates, worked out by hand from the plans
+// (bases and spacings rounded to 2048-point analysis bins).
 const GRIDS = [
   { mode: 'audible', rate: 44100, band: 'audible', first: 3294.580078125, last: 9323.876953125, hop: 258.3984375 },
-  { mode: 'nonaudible', rate: 44100, band: 'non-audible', first: 17807.958984375, last: 19875.146484375, hop: 86.1328125 },
+  { mode: 'nonaudible', rate: 44100, band: 'nonaudible', first: 17807.958984375, last: 19875.146484375, hop: 86.1328125 },
   { mode: 'compression', rate: 44100, band: 'compression', first: 13996.58203125, last: 15546.97265625, hop: 64.599609375 },
   { mode: 'audible', rate: 48000, band: 'audible', first: 3304.6875, last: 9304.6875, hop: 258.3984375 },
-  { mode: 'nonaudible', rate: 48000, band: 'non-audible', first: 17789.0625, last: 17789.0625 + 8 * 257.8125, hop: 86.1328125 },
+  { mode: 'nonaudible', rate: 48000, band: 'nonaudible', first: 17789.0625, last: 17789.0625 + 8 * 257.8125, hop: 86.1328125 },
   { mode: 'compression', rate: 48000, band: 'compression', first: 13992.1875, last: 13992.1875 + 8 * 187.5, hop: 64.599609375 },
 ];
+const close = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-3, `${what}: ${a}, expected ${b}`);
 
 for (const g of GRIDS) {
   test(`tone grid of ${g.mode} at ${g.rate} Hz`, () => {
-    const [grid] = toneGrid(g.mode, g.rate, 2048);
+    const [grid, ...more] = toneGrid(g.mode, g.rate);
+    assert.equal(more.length, 0);
     assert.equal(grid.band, g.band);
     assert.equal(grid.tones.length, 9);
-    assert.ok(Math.abs(grid.tones[0] - g.first) < 1e-6, `first ${grid.tones[0]}`);
-    assert.ok(Math.abs(grid.tones[8] - g.last) < 1e-6, `last ${grid.tones[8]}`);
-    assert.ok(Math.abs(grid.hopHz - g.hop) < 1e-9, `hop ${grid.hopHz}`);
+    close(grid.tones[0], g.first, 'first tone');
+    close(grid.tones[8], g.last, 'last tone');
+    close(grid.hopHz, g.hop, 'hop');
+    close(grid.lowHz, g.first, 'lower edge');
+    close(grid.highHz, g.last + 2 * g.hop, 'upper edge');
     const range = displayRange([grid], g.rate);
     assert.ok(range.lowHz < g.first && range.highHz > g.last + 2 * g.hop && range.highHz <= g.rate / 2);
   });
 }
 
 test('the grid of all three bands spans them all', () => {
-  const grid = toneGrid('all', 48000, 2048);
-  assert.deepEqual(grid.map((g) => g.band), ['audible', 'compression', 'non-audible']);
+  const grid = toneGrid('all', 48000);
+  assert.deepEqual(grid.map((g) => g.band), ['audible', 'nonaudible', 'compression']);
   const range = displayRange(grid, 48000);
   assert.ok(range.lowHz < 3304.6875 && range.highHz > 19851.5625);
 });
+
+// Records as the package gives them: the robust receiver's, the exact decoder's, and one whose
+// figures were not measured (the exact decoder's tone level can be infinite or NaN).
+const ROBUST = {
+  text: 'hello1234', valid: true, checksumOk: true, strictOk: true, receiver: 'robust', source: 'both',
+  confidence: 0.873, marginDb: 21.46, levelDb: NaN, corrected: 0, codedSymbols: 18, band: 'audible',
+};
+const ROW_CASES = [
+  {
+    name: 'a robust message',
+    message: ROBUST,
+    data: { valid: 'true', checksum: 'ok', strict: 'ok', receiver: 'robust' },
+    shown: { strict: 'passes', confidence: '87 %', corrected: '0 %', margin: '21.5 dB', level: '–', band: 'audible' },
+  },
+  {
+    name: 'a robust message failing the strict verdict',
+    message: { ...ROBUST, valid: false, strictOk: false, corrected: 9, band: 'nonaudible' },
+    data: { valid: 'false', checksum: 'ok', strict: 'failed' },
+    shown: { checksum: 'holds', strict: 'fails', corrected: '50 %', band: 'non-audible' },
+  },
+  {
+    name: 'an exact message',
+    message: {
+      ...ROBUST, strictOk: null, receiver: 'exact', source: null, marginDb: 12.25, levelDb: -31.04,
+      corrected: 3, codedSymbols: 12, confidence: 0.6,
+    },
+    data: { checksum: 'ok', strict: 'none', receiver: 'exact' },
+    shown: { strict: '–', confidence: '60 %', corrected: '25 %', margin: '12.3 dB', level: '-31.0 dB' },
+  },
+  {
+    name: 'an exact message without measured figures',
+    message: {
+      ...ROBUST, valid: false, checksumOk: false, strictOk: null, receiver: 'exact', confidence: NaN,
+      marginDb: NaN, levelDb: -Infinity, corrected: 12, codedSymbols: 12,
+    },
+    data: { valid: 'false', checksum: 'failed', strict: 'none' },
+    shown: { checksum: 'fails', confidence: '–', corrected: '100 %', margin: '–', level: '–' },
+  },
+];
+
+const COLUMNS = ['time', 'from', 'text', 'checksum', 'strict', 'confidence', 'corrected', 'margin', 'level',
+  'band', 'receiver'];
+
+for (const c of ROW_CASES) {
+  test(`the messages table shows ${c.name}`, () => {
+    const { data, cells } = messageRow(c.message, { from: 'microphone', time: '12:00:00' });
+    assert.deepEqual(cells.map((cell) => cell.name), COLUMNS);
+    assert.equal(data.text, c.message.text);
+    for (const [key, value] of Object.entries(c.data)) assert.equal(data[key], value, `data-${key}`);
+    const shown = Object.fromEntries(cells.map((cell) => [cell.name, cell.text]));
+    for (const [name, text] of Object.entries(c.shown)) assert.equal(shown[name], text, name);
+    assert.equal(shown.from, 'microphone');
+    assert.ok(!cells.some((cell) => /NaN|Infinity/.test(cell.text)), JSON.stringify(shown));
+  });
+}

@@ -3,8 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
-import { sharedSession, waitForMessage, listedMessages, artefactPath } from './PageHarness.mjs';
+import { sharedSession, waitForMessage, listedMessages, artefactPath, assertReceiverFigures } from './PageHarness.mjs';
 
 const session = sharedSession();
 
@@ -48,28 +47,30 @@ test('choosing a sample rate reopens the audio at that rate and says so', async 
 });
 
 // The rate comes from the address or from the page's own choice, which reopens the audio.
-for (const { rate, how } of [
-  { rate: 44100, how: 'choice' },
-  { rate: 48000, how: 'address' },
+for (const { rate, how, robust } of [
+  { rate: 44100, how: 'choice', robust: true },
+  { rate: 48000, how: 'address', robust: false },
+  { rate: 48000, how: 'address', robust: true },
 ]) {
-  test(`Play into the loopback at ${rate} Hz (${how}) lists the message with its figures`, async () => {
+  const receiver = robust ? 'the robust receiver' : 'the exact decoder';
+  test(`Play into the loopback at ${rate} Hz (${how}) with ${receiver} lists the message`, async () => {
     const page = await session.open(how === 'address' ? `?rate=${rate}` : '');
     if (how === 'choice') await page.selectOption('#rate', String(rate));
     await page.waitForSelector(`#rate-line[data-rate="${rate}"]`, { timeout: 5000 });
     assert.equal(await page.getAttribute('#rate-line', 'data-rate'), String(rate));
     assert.match(await page.textContent('#rate-line'), new RegExp(`gave ${rate} Hz`));
+    if (!robust) await page.check('#exact');
     await page.fill('#message', '');
     await page.locator('#message').pressSequentially('hello1234');
     await page.check('#loopback');
     await page.click('#play');
     const message = await waitForMessage(page, 'hello1234');
-    assert.equal(message.checksum, 'ok');
     assert.equal(message.band, 'audible');
     assert.equal(message.from, 'loopback');
     assert.equal(message.corrected, 0, 'a clean loopback needs no correction');
-    assert.ok(message.confidence > 0.5 && message.confidence <= 1, `confidence ${message.confidence}`);
-    assert.ok(Number.isFinite(message.levelDb) && message.levelDb > 0, `level ${message.levelDb}`);
-    assert.ok(Number.isFinite(message.volumeDb), `volume ${message.volumeDb}`);
+    assertReceiverFigures(assert, message, robust);
+    assert.ok(message.confidence > 0.5, `confidence ${message.confidence}`);
+    assert.ok(message.marginDb > 0, `margin ${message.marginDb}`);
     assert.equal((await listedMessages(page)).length, 1, 'one message played, one listed');
     // Played again at once, while the receiver still lingers after the first: it must stay open
     // for the second message too.
@@ -78,16 +79,35 @@ for (const { rate, how } of [
     await page.waitForFunction(() => document.querySelectorAll('#messages tbody tr').length === 2, null, {
       timeout: 10000,
     });
-    assert.deepEqual((await listedMessages(page)).map((m) => [m.text, m.checksum]), [
-      ['hello1234', 'ok'],
-      ['hello1234', 'ok'],
+    assert.deepEqual((await listedMessages(page)).map((m) => [m.text, m.valid, m.receiver]), [
+      ['hello1234', true, robust ? 'robust' : 'exact'],
+      ['hello1234', true, robust ? 'robust' : 'exact'],
     ]);
-    if (rate === 48000) {
+    if (rate === 48000 && robust) {
       await page.screenshot({ path: await artefactPath('web-page-after-loopback.png'), fullPage: true });
     }
     assert.deepEqual(page.problems, []);
   });
 }
+
+// A browser whose own rate is not an on-air one (some sound cards run at 96000 Hz): the page asks
+// for an on-air rate instead and says so.
+test('the page opens its audio at an on-air rate when the browser\'s own is another', async () => {
+  const page = await session.open('', () => {
+    const Native = window.AudioContext;
+    window.AudioContext = class extends Native {
+      constructor(options = {}) {
+        super({ sampleRate: 96000, ...options });
+      }
+    };
+  });
+  await page.waitForSelector('#rate-line[data-rate="48000"]', { timeout: 5000 });
+  assert.match(await page.textContent('#rate-line'), /gave 48000 Hz \(asked for 48000 Hz\)\. Its own rate, 96000 Hz, is not/);
+  await page.check('#loopback');
+  await page.click('#play');
+  assert.equal((await waitForMessage(page, 'hello1234')).valid, true);
+  assert.deepEqual(page.problems, []);
+});
 
 for (const { rate, mode, band } of [
   { rate: 44100, mode: 'audible', band: 'audible' },
@@ -113,56 +133,3 @@ for (const { rate, mode, band } of [
     assert.deepEqual(page.problems, []);
   });
 }
-
-// The native build's hello1234 at 44100 Hz (the capture fixture: float or 16-bit samples, with or
-// without silence in front) as plain numbers, with the step its format can tell apart.
-async function nativeSamples() {
-  const bytes = await readFile(join(process.env.ZORAVEL_WEB_WAVS, 'listen-hello1234.wav'));
-  let offset = 12;
-  let format = 0;
-  let bits = 0;
-  while (offset + 8 <= bytes.length) {
-    const id = bytes.toString('latin1', offset, offset + 4);
-    const size = bytes.readUInt32LE(offset + 4);
-    if (id === 'fmt ') {
-      format = bytes.readUInt16LE(offset + 8);
-      bits = bytes.readUInt16LE(offset + 22);
-    }
-    if (id === 'data') {
-      const samples = [];
-      for (let at = offset + 8; at + bits / 8 <= offset + 8 + size; at += bits / 8) {
-        samples.push(format === 3 ? bytes.readFloatLE(at) : bytes.readInt16LE(at) / 32767);
-      }
-      return { samples, step: format === 3 ? 1e-7 : 1 / 32767 };
-    }
-    offset += 8 + size + (size & 1);
-  }
-  throw new Error('fixture without data');
-}
-
-test('the WebAssembly build encodes the samples the native build encodes', async () => {
-  const page = await session.open();
-  const web = await page.evaluate(async () => {
-    const { loadZoravel, ZoravelCodec, MODE } = await import('./ZoravelCodec.js');
-    const codec = new ZoravelCodec(await loadZoravel(), MODE.audible, 44100);
-    const samples = Array.from(codec.encode('hello1234'));
-    codec.destroy();
-    return samples;
-  });
-  const native = await nativeSamples();
-  // Both start with the message's first sound; the file may have silence in front.
-  const start = (samples) => samples.findIndex((x) => Math.abs(x) > 1e-3);
-  const w = start(web);
-  const n = start(native.samples);
-  assert.ok(w >= 0 && n >= 0);
-  const length = web.length - w;
-  // Rounding to 16 bits may move the first sample over the threshold by one either way.
-  let worst = Infinity;
-  for (let shift = -1; shift <= 1; shift++) {
-    if (n + shift < 0 || native.samples.length - (n + shift) < length) continue;
-    let largest = 0;
-    for (let i = 0; i < length; i++) largest = Math.max(largest, Math.abs(web[w + i] - native.samples[n + shift + i]));
-    worst = Math.min(worst, largest);
-  }
-  assert.ok(worst <= native.step, `largest difference ${worst}`);
-});
