@@ -196,12 +196,12 @@ def device_plot(path):
     for lo, hi, plan in ((3300, 9800, "audible"), (14000, 15700, "compression"),
                          (17800, 20000, "non-audible")):
         ax.axvspan(lo, hi, color="grey", alpha=0.15)
-        ax.text(np.sqrt(lo * hi), -38, plan, ha="center", fontsize=7)
+        ax.text(np.sqrt(lo * hi), -39, plan, ha="center", va="bottom", rotation=90, fontsize=7)
     ax.set_xlabel("frequency (Hz)")
     ax.set_ylabel("response (dB)")
     ax.set_ylim(-40, 10)
     ax.grid(alpha=0.3, which="both")
-    ax.legend(fontsize=7)
+    ax.legend(fontsize=7, loc="lower center")
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)
@@ -491,9 +491,13 @@ def where(e, kind="robust"):
     return f"{pct(e[kind]['rate'])} ({e['name']}, {e['mode']}, {e['rate']} Hz)"
 
 
+def share_range(entries, kind="robust"):
+    shares = [e[kind]["rate"] for e in entries]
+    return f"{pct(min(shares))} to {pct(max(shares))}"
+
+
 def write_echo_advice(add, results):
     echo = [e for e in results["conditions"] if e["family"] == "echo"]
-    talker = lowest([e for e in echo if "talker" in e["name"]])
     silent = lowest([e for e in echo if "silent" in e["name"]])
     processing = lowest([e for e in results["conditions"] if e["family"] == "processing"])
     add("### Echo cancellation cannot be mended on our side")
@@ -504,13 +508,23 @@ def write_echo_advice(add, results):
         "compression plans, the custom plan's default place and the top of the audible one) "
         "by a single gain taken from its suppression between 4 and 8 kHz, where the far-end "
         "talker's echo dominates. The message bands come out tens of dB down (table above) for "
-        "whole slots at a time, and no receiver can restore what is not in the audio"
-        + (f": the robust receiver passes as little as {where(talker)}" if talker else "")
-        + ". "
-        + (f"With the far end silent the canceller leaves the message alone (the robust "
-           f"receiver's lowest share there: {where(silent)})" if silent else "")
-        + (f"; with noise suppression and gain control and no echo canceller its lowest share is "
-           f"{where(processing)}." if processing else "."))
+        "whole slots at a time. What is left above 8 kHz keeps its tone pattern (one gain for "
+        "every tone), so the non-audible plan gets through the canceller alone more often than "
+        "through the canceller with noise suppression after it. No receiver can restore what "
+        "is not in the audio.")
+    add("")
+    for label in ("WebRTC AEC,", "WebRTC AEC+NS+AGC,"):
+        talking = [e for e in echo if e["name"].startswith(label) and "talker" in e["name"]]
+        if talking:
+            add(f"- {label.rstrip(',')} with a far-end talker: the robust receiver passes "
+                f"{share_range(talking)} of the messages (the exact decoder "
+                f"{share_range(talking, 'exact')}) over the plans, echo levels and rates.")
+    if silent:
+        add(f"- With the far end silent the canceller leaves the message alone: the robust "
+            f"receiver's lowest share there is {where(silent)}.")
+    if processing:
+        add(f"- With noise suppression and gain control and no echo canceller its lowest share "
+            f"is {where(processing)}.")
     add("")
     add("**For integrators: capture with echo cancellation off.** In a browser, ask "
         "`getUserMedia` for `{audio: {echoCancellation: false, noiseSuppression: false, "
