@@ -348,21 +348,29 @@ def write_white_noise(add, results, pictures):
     add("")
 
 
+def family_tables(add, results, family, heading, description=None):
+    """The heading and one table per receiving rate of a family's conditions; False when the
+    results hold none of them."""
+    if not any(e["family"] == family for e in results["conditions"]):
+        return False
+    add(heading)
+    add("")
+    if description:
+        add(description)
+        add("")
+    for rate in rate_list(results):
+        entries = entries_at(results, family, rate)
+        if entries:
+            add(f"{rate} Hz:")
+            add("")
+            condition_table(add, entries)
+    return True
+
+
 def write_families(add, results, pictures):
     for family, title in FAMILIES:
-        if not any(e["family"] == family for e in results["conditions"]):
-            continue
-        add(f"## {title}")
-        add("")
-        add(DESCRIPTIONS[family])
-        add("")
-        for rate in rate_list(results):
-            entries = entries_at(results, family, rate)
-            if entries:
-                add(f"{rate} Hz:")
-                add("")
-                condition_table(add, entries)
-        if family != "baseline":
+        if family_tables(add, results, family, f"## {title}", DESCRIPTIONS[family]) and \
+                family != "baseline":
             png = f"{family}.png"
             family_plot(results, family, title, os.path.join(pictures, png))
             add(f"![{title}](robustness/{png})")
@@ -442,16 +450,7 @@ def write_chain_stages(add, results, pictures):
 
 def write_chains(add, results, pictures):
     for family, title in CHAIN_FAMILIES:
-        if not any(e["family"] == family for e in results["conditions"]):
-            continue
-        add(f"### {title}")
-        add("")
-        for rate in rate_list(results):
-            entries = entries_at(results, family, rate)
-            if entries:
-                add(f"{rate} Hz:")
-                add("")
-                condition_table(add, entries)
+        family_tables(add, results, family, f"### {title}")
     for rate in rate_list(results):
         png = f"chains-{rate}.png"
         chain_heatmap(results, rate, os.path.join(pictures, png))
