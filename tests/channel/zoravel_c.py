@@ -1,6 +1,6 @@
-"""The C interface of libzoravel, loaded with ctypes, and the few operations the channel suite
-needs on top of it: encode a text into a NumPy array, and feed audio through a receiver while
-collecting every message start and every complete message with its figures."""
+"""The C interface of libzoravel and its receiving stream (zoravel_stream.h), loaded with ctypes,
+and the few operations the channel suite needs on top of them: encode a text into a NumPy array,
+and feed audio through a receiver while collecting every message with its figures."""
 import ctypes
 import os
 from dataclasses import dataclass
@@ -43,6 +43,18 @@ class Library:
             getattr(lib, "ZORAVEL_" + name).argtypes = [vp]
             getattr(lib, "ZORAVEL_" + name).restype = ctypes.c_float
         lib.ZORAVEL_GetDecodedMode.argtypes = [vp]
+        lib.ZORAVEL_StreamCreate.restype = vp
+        lib.ZORAVEL_StreamCreate.argtypes = [ctypes.c_int, ctypes.c_float, ctypes.c_int]
+        lib.ZORAVEL_StreamDestroy.argtypes = [vp]
+        lib.ZORAVEL_StreamFeed.argtypes = [_float_p, ctypes.c_int, vp]
+        lib.ZORAVEL_StreamFinish.argtypes = [vp]
+        lib.ZORAVEL_StreamGetMessage.argtypes = [ctypes.c_char_p, vp]
+        for name, result in (("StrictValid", ctypes.c_int), ("Confidence", ctypes.c_float),
+                             ("Corrected", ctypes.c_int), ("Margin", ctypes.c_float),
+                             ("Speed", ctypes.c_float), ("StartSample", ctypes.c_int64),
+                             ("Source", ctypes.c_int)):
+            getattr(lib, "ZORAVEL_StreamGet" + name).argtypes = [vp]
+            getattr(lib, "ZORAVEL_StreamGet" + name).restype = result
         self.lib = lib
 
 
@@ -121,3 +133,59 @@ class Handle:
                     reception.messages.append(self._message(offset + start + n))
                 event = decode(None, 0, self.h)
         return reception
+
+
+@dataclass
+class StreamMessage:
+    text: str
+    checksum_ok: bool
+    strict: int  # robust receiver: 1 or 0; exact decoder: -1 (it has no strict verdict)
+    confidence: float
+    corrected: int  # symbols the code overruled (of 12 exact, 18 robust)
+    margin: float  # dB
+    speed: float  # received / sent frequency
+    start: int  # sample of the first slot, counted in the audio fed
+    source: int  # robust: 0 it alone, 1 it and the exact decoder inside it, 2 that one alone
+
+
+class Stream:
+    """A receiving stream, with the robust receiver or the exact decoder behind it; destroyed
+    with close() or at garbage collection."""
+
+    def __init__(self, library, mode, sample_rate, robust):
+        self.lib = library.lib
+        self.args = (MODES[mode], float(sample_rate), 1 if robust else 0)
+        self.h = self.lib.ZORAVEL_StreamCreate(*self.args)
+        if not self.h:
+            raise ValueError(f"stream refused: {mode} at {sample_rate} Hz")
+
+    def close(self):
+        if self.h:
+            self.lib.ZORAVEL_StreamDestroy(self.h)
+            self.h = None
+
+    __del__ = close
+
+    def restart(self):
+        """A fresh stream of the same receiver, mode and rate."""
+        self.close()
+        self.h = self.lib.ZORAVEL_StreamCreate(*self.args)
+
+    def feed(self, samples, messages):
+        samples = np.ascontiguousarray(samples, dtype=np.float32)
+        if self.lib.ZORAVEL_StreamFeed(samples.ctypes.data_as(_float_p), len(samples), self.h):
+            self._drain(messages)
+
+    def finish(self, messages):
+        if self.lib.ZORAVEL_StreamFinish(self.h):
+            self._drain(messages)
+
+    def _drain(self, messages):
+        lib, h, buf = self.lib, self.h, ctypes.create_string_buffer(10)
+        while (result := lib.ZORAVEL_StreamGetMessage(buf, h)) != 0:
+            messages.append(StreamMessage(
+                buf.value.decode("ascii", "replace"), result == 9,
+                lib.ZORAVEL_StreamGetStrictValid(h), lib.ZORAVEL_StreamGetConfidence(h),
+                lib.ZORAVEL_StreamGetCorrected(h), lib.ZORAVEL_StreamGetMargin(h),
+                lib.ZORAVEL_StreamGetSpeed(h), lib.ZORAVEL_StreamGetStartSample(h),
+                lib.ZORAVEL_StreamGetSource(h)))
