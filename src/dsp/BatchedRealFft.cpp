@@ -17,7 +17,6 @@ constexpr int32_t kFrames = BatchedRealFft::maxFrames;
 // frame f; out[0], out[1] become the real parts of those points with the frames side by side,
 // out[2], out[3] the imaginary parts. toRows: p[0..3] hold 4 x width/4 consecutive bins of the
 // four frames side by side; out[f] becomes frame f's `width` bins.
-#if ZORAVEL_FFT_LANES
 ZORAVEL_FFT_INLINE void toLanes(const Lanes4 (&a)[4], Lanes4 (&out)[4]) {
   Lanes4 v[4] = {a[0], a[1], a[2], a[3]};
   transpose4(v[0], v[1], v[2], v[3]);
@@ -32,6 +31,7 @@ ZORAVEL_FFT_INLINE void toRows(const Lanes4 (&p)[4], Lanes4 (&out)[4]) {
   transpose4(out[0], out[1], out[2], out[3]);
 }
 
+#if ZORAVEL_FFT_LANES
 // In-lane shuffles and one 128-bit exchange each: the forms AVX2 has single instructions for.
 ZORAVEL_FFT_INLINE void toLanes(const Lanes8 (&a)[4], Lanes8 (&out)[4]) {
   const Lanes8 t0 = __builtin_shufflevector(a[0], a[1], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -103,28 +103,14 @@ ZORAVEL_FFT_INLINE void toRows(const Lanes16 (&p)[4], Lanes16 (&out)[4]) {
 }
 
 // Groups of four lanes (one point or bin of the four frames) in reverse order.
-ZORAVEL_FFT_INLINE Lanes4 reversedGroups(const Lanes4 &v) { return v; }
 ZORAVEL_FFT_INLINE Lanes8 reversedGroups(const Lanes8 &v) {
   return __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
 }
 ZORAVEL_FFT_INLINE Lanes16 reversedGroups(const Lanes16 &v) {
   return __builtin_shufflevector(v, v, 12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
 }
-#else
-ZORAVEL_FFT_INLINE void toLanes(const Lanes4 (&a)[4], Lanes4 (&out)[4]) {
-  Lanes4 v[4] = {a[0], a[1], a[2], a[3]};
-  transpose4(v[0], v[1], v[2], v[3]);
-  out[0] = v[0];
-  out[1] = v[2];
-  out[2] = v[1];
-  out[3] = v[3];
-}
-ZORAVEL_FFT_INLINE void toRows(const Lanes4 (&p)[4], Lanes4 (&out)[4]) {
-  for (int32_t j = 0; j < 4; ++j) out[j] = p[j];
-  transpose4(out[0], out[1], out[2], out[3]);
-}
-ZORAVEL_FFT_INLINE Lanes4 reversedGroups(const Lanes4 &v) { return v; }
 #endif
+ZORAVEL_FFT_INLINE Lanes4 reversedGroups(const Lanes4 &v) { return v; }
 
 // The work buffers of one batch, as the kernels see them.
 struct Buffers {
@@ -515,26 +501,8 @@ void powersSixteenLanes(const Buffers &b, const Request &r) { powersFourLanes(b,
 
 }  // namespace
 
-bool BatchedRealFft::available(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::Fastest:
-    case Kernel::FourLanes:
-      return true;
-    case Kernel::EightLanes:
-      return cpuHasAvx2();
-    case Kernel::SixteenLanes:
-      return cpuHasAvx512();
-  }
-  return false;
-}
-
-BatchedRealFft::BatchedRealFft(int32_t n, Kernel kernel) : plan_(n), kernel_(kernel) {
-  if (kernel_ == Kernel::Fastest) {
-    kernel_ = cpuHasAvx512() ? Kernel::SixteenLanes
-                             : (cpuHasAvx2() ? Kernel::EightLanes : Kernel::FourLanes);
-  } else if (!available(kernel_)) {
-    kernel_ = Kernel::FourLanes;
-  }
+BatchedRealFft::BatchedRealFft(int32_t n, VectorKernel kernel)
+    : plan_(n), kernel_(kernelToRun(kernel)) {
   const size_t points = static_cast<size_t>(plan_.half) * kFrames;
   // Points in place, bins in natural order, and the powers of bins 0 to n/2, with room to put
   // every buffer on a 64-byte boundary.
@@ -598,10 +566,10 @@ void BatchedRealFft::transform(const float *const *frames, int32_t count, int32_
   const Buffers b = buffersOf(plan_, twiddles_, post_, lastButterflies_, buffer_.data(), re_, im_,
                               binRe_, binIm_, power_);
   switch (kernel_) {
-    case Kernel::SixteenLanes:
+    case VectorKernel::Avx512:
       transformSixteenLanes(b, in);
       break;
-    case Kernel::EightLanes:
+    case VectorKernel::Avx2:
       transformEightLanes(b, in);
       break;
     default:
@@ -617,10 +585,10 @@ void BatchedRealFft::powers(int32_t first, int32_t last, float *const *out, int3
                               binRe_, binIm_, power_);
   const Request r{first, last, count, out};
   switch (kernel_) {
-    case Kernel::SixteenLanes:
+    case VectorKernel::Avx512:
       powersSixteenLanes(b, r);
       break;
-    case Kernel::EightLanes:
+    case VectorKernel::Avx2:
       powersEightLanes(b, r);
       break;
     default:

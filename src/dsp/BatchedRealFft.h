@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp/FftPlan.h"
+#include "dsp/ProcessorFeatures.h"
 
 namespace ZORAVEL {
 
@@ -17,13 +18,10 @@ class BatchedRealFft {
  public:
   static constexpr int32_t maxFrames = 4;
 
-  // Width of the vectors of the complex passes: a vector holds (lanes / 4) neighbouring points of
-  // all four frames. Fastest: the widest this processor runs (16 lanes with AVX-512, 8 with AVX2
-  // on x86); the others exist wherever available() says so. All give the same values bit for bit.
-  enum class Kernel { Fastest, FourLanes, EightLanes, SixteenLanes };
-  static bool available(Kernel kernel);
-
-  explicit BatchedRealFft(int32_t n, Kernel kernel = Kernel::Fastest);  // n a power of two, >= 4
+  // A vector of the complex passes holds (lanes / 4) neighbouring points of all four frames: 4
+  // lanes in the baseline build, 8 with AVX2, 16 with AVX-512. All give the same values bit for
+  // bit.
+  explicit BatchedRealFft(int32_t n, VectorKernel kernel = VectorKernel::Fastest);  // n = 2^k >= 4
   ~BatchedRealFft();
   BatchedRealFft(const BatchedRealFft &) = delete;
   BatchedRealFft &operator=(const BatchedRealFft &) = delete;
@@ -42,7 +40,7 @@ class BatchedRealFft {
 
  private:
   FftPlan plan_;
-  Kernel kernel_;
+  VectorKernel kernel_;
   // One block holding, at 64-byte boundaries (offsets in floats): the complex points of all frames
   // split into real and imaginary parts, point j of frame f at 4 j + f, in place and
   // digit-reversed from the first pass on; the same in natural order after the last pass; the

@@ -22,4 +22,32 @@ inline bool cpuHasAvx2() { return false; }
 inline bool cpuHasAvx512() { return false; }
 #endif
 
+// The builds of a vectorised kernel: the baseline's (4 float or 2 double lanes, on every target)
+// and the two compiled for AVX2 and AVX-512. Every build of a kernel gives the same values;
+// Fastest picks the widest this processor runs.
+enum class VectorKernel { Fastest, Baseline, Avx2, Avx512 };
+
+inline bool kernelAvailable(VectorKernel kernel) {
+  switch (kernel) {
+    case VectorKernel::Fastest:
+    case VectorKernel::Baseline:
+      return true;
+    case VectorKernel::Avx2:
+      return cpuHasAvx2();
+    case VectorKernel::Avx512:
+      return cpuHasAvx512();
+  }
+  return false;
+}
+
+// The kernel to run for a request: Fastest as the widest available, one that is not available as
+// the baseline.
+inline VectorKernel kernelToRun(VectorKernel kernel) {
+  if (kernel == VectorKernel::Fastest) {
+    if (cpuHasAvx512()) return VectorKernel::Avx512;
+    return cpuHasAvx2() ? VectorKernel::Avx2 : VectorKernel::Baseline;
+  }
+  return kernelAvailable(kernel) ? kernel : VectorKernel::Baseline;
+}
+
 }  // namespace ZORAVEL

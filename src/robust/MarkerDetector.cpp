@@ -88,21 +88,8 @@ __attribute__((target("avx512f"))) void addTickEight(const double *row, const ui
 
 }  // namespace
 
-bool MarkerDetector::available(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::Fastest:
-    case Kernel::TwoLanes:
-      return true;
-    case Kernel::FourLanes:
-      return cpuHasAvx2();
-    case Kernel::EightLanes:
-      return cpuHasAvx512();
-  }
-  return false;
-}
-
 MarkerDetector::MarkerDetector(float sampleRate, const RobustBand *bands, int32_t bandCount,
-                               float threshold, Kernel kernel)
+                               float threshold, VectorKernel kernel)
     : bandCount_(std::min(bandCount, maxLanes / speedCount)),
       lanes_(bandCount_ * speedCount),
       tickLength_(std::max(4, slotTiming(sampleRate).length / 16)),
@@ -145,7 +132,7 @@ MarkerDetector::MarkerDetector(float sampleRate, const RobustBand *bands, int32_
       reach_[slot] = {std::min(reach_[slot].first, r.first), std::max(reach_[slot].last, r.last)};
     }
   }
-  // The lanes past the last band read bin 0 of the slots' ticks and are never scored.
+  // The lanes past the last band belong to no slot.
   for (int32_t lane = lanes_; lane < maxLanes; ++lane) slot_[0][lane] = slot_[1][lane] = {1, 0};
   for (int32_t slot = 0; slot < 2; ++slot) {
     masks_[slot].assign(
@@ -157,14 +144,11 @@ MarkerDetector::MarkerDetector(float sampleRate, const RobustBand *bands, int32_
             i >= r.first && i <= r.last ? ~uint64_t{0} : 0;
       }
   }
-  if (kernel == Kernel::Fastest || !available(kernel)) {
-    kernel =
-        cpuHasAvx512() ? Kernel::EightLanes : (cpuHasAvx2() ? Kernel::FourLanes : Kernel::TwoLanes);
-  }
+  kernel = kernelToRun(kernel);
   add_ = addTickTwo;
 #if ZORAVEL_WIDE_KERNELS
-  if (kernel == Kernel::EightLanes) add_ = addTickEight;
-  if (kernel == Kernel::FourLanes) add_ = addTickFour;
+  if (kernel == VectorKernel::Avx512) add_ = addTickEight;
+  if (kernel == VectorKernel::Avx2) add_ = addTickFour;
 #endif
   if (lanes_ == 0) lowBin_ = highBin_ = 0;
   powers_.assign(static_cast<size_t>(BatchedRealFft::maxFrames) * (highBin_ - lowBin_ + 1), 0.0f);

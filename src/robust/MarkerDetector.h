@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dsp/BatchedRealFft.h"
+#include "dsp/ProcessorFeatures.h"
 #include "dsp/RealFft.h"
 #include "robust/RobustBands.h"
 
@@ -30,13 +31,10 @@ class MarkerDetector {
   static constexpr float speedStep = 0.0025f;
   static constexpr int32_t aheadTicks = 16;  // ticks analysed ahead of addTick, at most
 
-  // How the lanes are added up: in vectors of 2, 4 (AVX2) or 8 (AVX-512) doubles; Fastest picks
-  // the widest this processor runs. All give the same scores.
-  enum class Kernel { Fastest, TwoLanes, FourLanes, EightLanes };
-  static bool available(Kernel kernel);
-
+  // The lanes are added up in vectors of 2 doubles in the baseline build, of 4 with AVX2, of 8
+  // with AVX-512; all give the same scores.
   MarkerDetector(float sampleRate, const RobustBand *bands, int32_t bandCount, float threshold,
-                 Kernel kernel = Kernel::Fastest);
+                 VectorKernel kernel = VectorKernel::Fastest);
 
   int32_t tickLength() const { return tickLength_; }  // samples
   // Analyses the next count ticks (tickLength() samples each, at most aheadTicks - pending()),

@@ -110,26 +110,7 @@ void energiesOf(const double *coefficient, const double *s1, const double *s2, i
   }
 }
 
-ToneBank::Kernel fastest() {
-  if (cpuHasAvx512()) return ToneBank::Kernel::EightLanes;
-  if (cpuHasAvx2()) return ToneBank::Kernel::FourLanes;
-  return ToneBank::Kernel::OneByOne;
-}
-
 }  // namespace
-
-bool ToneBank::available(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::Fastest:
-    case Kernel::OneByOne:
-      return true;
-    case Kernel::FourLanes:
-      return cpuHasAvx2();
-    case Kernel::EightLanes:
-      return cpuHasAvx512();
-  }
-  return false;
-}
 
 double ToneBank::coefficient(double cyclesPerSample) {
   return 2.0 * std::cos(2.0 * M_PI * cyclesPerSample);
@@ -144,10 +125,10 @@ void energiesFrom(const float *samples, int32_t count, const double *coefficient
          s2[ToneBank::maxTones] = {};
   std::copy_n(coefficients, toneCount, coefficient);
   // A few tones do not fill the vectors.
-  if (toneCount <= 8 || kernel == ToneBank::Kernel::OneByOne) {
+  if (toneCount <= 8 || kernel == VectorKernel::Baseline) {
     recurseScalar(samples, count, coefficient, s1, s2, toneCount);
 #if ZORAVEL_WIDE_KERNELS
-  } else if (kernel == ToneBank::Kernel::EightLanes) {
+  } else if (kernel == VectorKernel::Avx512) {
     recurseEight(samples, count, coefficient, s1, s2);
   } else {
     recurseFour(samples, count, coefficient, s1, s2);
@@ -160,20 +141,18 @@ void energiesFrom(const float *samples, int32_t count, const double *coefficient
 
 void ToneBank::energies(const float *samples, int32_t count, const double *cyclesPerSample,
                         int32_t toneCount, float *out, Kernel kernel) {
+  kernel = kernelToRun(kernel);
   toneCount = std::min(toneCount, maxTones);
   double coefficients[maxTones];
   for (int32_t k = 0; k < toneCount; ++k) coefficients[k] = coefficient(cyclesPerSample[k]);
-  static const Kernel widest = fastest();
-  if (kernel == Kernel::Fastest || !available(kernel)) kernel = widest;
   energiesFrom(samples, count, coefficients, toneCount, out, kernel);
 }
 
 void ToneBank::energiesOfTwo(const Stretch &a, const Stretch &b, int32_t toneCount, Kernel kernel) {
-  static const Kernel widest = fastest();
-  if (kernel == Kernel::Fastest || !available(kernel)) kernel = widest;
+  kernel = kernelToRun(kernel);
   toneCount = std::min(toneCount, maxTones);
 #if ZORAVEL_WIDE_KERNELS
-  if (kernel == Kernel::EightLanes && toneCount > 8) {
+  if (kernel == VectorKernel::Avx512 && toneCount > 8) {
     double coefficient[2 * maxTones] = {}, s1[2 * maxTones] = {}, s2[2 * maxTones] = {};
     std::copy_n(a.coefficients, toneCount, coefficient);
     std::copy_n(b.coefficients, toneCount, coefficient + maxTones);

@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/ProcessorFeatures.h"
+
 namespace ZORAVEL {
 
 class ToneBank {
  public:
   static constexpr int32_t maxTones = 32;
 
-  // How the recursions run: one tone after another, or side by side in vectors of 4 (AVX2) or 8
-  // (AVX-512) doubles; Fastest picks the widest this processor runs. All give the same values.
-  enum class Kernel { Fastest, OneByOne, FourLanes, EightLanes };
-  static bool available(Kernel kernel);
+  // The recursions run one tone after another in the baseline build, side by side in vectors of
+  // 4 doubles with AVX2 and of 8 with AVX-512; all give the same values.
+  using Kernel = VectorKernel;
 
   // Energy of each frequency (cycles per sample, 0 to 0.5) over samples[0..count-1], as
   // |sum x[n] e^(-i 2 pi f n)|^2 / count: white noise of variance v gives v on average, a sine

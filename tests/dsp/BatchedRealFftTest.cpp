@@ -11,15 +11,14 @@
 namespace ZORAVEL {
 namespace {
 
-using Kernel = BatchedRealFft::Kernel;
+using Kernel = VectorKernel;
 
 struct KernelName {
   Kernel kernel;
   const char *name;
 };
-const KernelName kKernels[] = {{Kernel::FourLanes, "4 lanes"},
-                               {Kernel::EightLanes, "8 lanes"},
-                               {Kernel::SixteenLanes, "16 lanes"}};
+const KernelName kKernels[] = {
+    {Kernel::Baseline, "4 lanes"}, {Kernel::Avx2, "8 lanes"}, {Kernel::Avx512, "16 lanes"}};
 
 std::vector<float> randomSignal(size_t n, std::mt19937 &engine) {
   std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
@@ -53,7 +52,7 @@ TEST(BatchedRealFftTest, EveryLaneMatchesTheSingleFramePathBitForBit) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 engine(seed);
   for (const KernelName &k : kKernels) {
-    if (!BatchedRealFft::available(k.kernel)) continue;
+    if (!kernelAvailable(k.kernel)) continue;
     for (int32_t n = 4; n <= 4096; n *= 2) {
       BatchedRealFft batch(n, k.kernel);
       ASSERT_EQ(batch.size(), n);
@@ -101,7 +100,7 @@ TEST(BatchedRealFftTest, PartsOfTheSpectrumAsTheWhole) {
   std::mt19937 engine(seed);
   const int32_t n = 2048;
   for (const KernelName &k : kKernels) {
-    if (!BatchedRealFft::available(k.kernel)) continue;
+    if (!kernelAvailable(k.kernel)) continue;
     SCOPED_TRACE(k.name);
     BatchedRealFft batch(n, k.kernel);
     std::vector<std::vector<float>> frames;

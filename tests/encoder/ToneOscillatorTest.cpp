@@ -48,17 +48,6 @@ TEST(ToneOscillatorTest, TracksTheLibrarySineOfItsPhase) {
   }
 }
 
-// How many float steps apart two floats are (+0 and -0 count as equal).
-int64_t floatSteps(float a, float b) {
-  auto ordered = [](float x) {
-    int32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits < 0 ? -static_cast<int64_t>(bits & 0x7fffffff) : static_cast<int64_t>(bits);
-  };
-  const int64_t d = ordered(a) - ordered(b);
-  return d < 0 ? -d : d;
-}
-
 // Every sample of every plan at both on-air rates (and one other analysis length), over texts
 // that between them sound every symbol, is the sample the sine-per-sample transmitter gave, or
 // one float step from it.
@@ -87,7 +76,7 @@ TEST(ToneOscillatorTest, TransmittersWithinOneFloatStepOfTheReference) {
             reference::transmit(plan.kind, rate, text, 0, nullptr, plan.custom);
         ASSERT_EQ(n, static_cast<int32_t>(want.size()));
         for (int32_t i = 0; i < n; ++i) {
-          const int64_t d = floatSteps(encoder->samples()[i], want[i]);
+          const int64_t d = reference::floatSteps(encoder->samples()[i], want[i]);
           ASSERT_LE(d, 1) << "sample " << i << ": " << encoder->samples()[i] << " against "
                           << want[i];
           oneStep += d;

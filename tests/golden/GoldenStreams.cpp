@@ -227,18 +227,6 @@ void robustCase(Digest &d, int mode, float rate, size_t block, uint32_t seed) {
   ZORAVEL_RobustDestroy(r);
 }
 
-// How many float steps apart two floats are (0 for +0 and -0; NaN apart from everything).
-int64_t floatSteps(float a, float b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) ? 0 : INT64_MAX;
-  auto ordered = [](float x) {
-    int32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits < 0 ? -static_cast<int64_t>(bits & 0x7fffffff) : static_cast<int64_t>(bits);
-  };
-  const int64_t d = ordered(a) - ordered(b);
-  return d < 0 ? -d : d;
-}
-
 void encodeCase(Digest &d, int mode, float rate, int synthMode, const char *text) {
   const char *melody = "0123456789abcdefghij";
   const std::vector<float> samples = encode(mode, rate, text, synthMode, melody);
@@ -251,7 +239,7 @@ void encodeCase(Digest &d, int mode, float rate, int synthMode, const char *text
   d.reals("samples", want.data(), want.size());
   int64_t worst = samples.size() == want.size() ? 0 : INT64_MAX;
   for (size_t i = 0; i < samples.size() && i < want.size(); ++i)
-    worst = std::max(worst, floatSteps(samples[i], want[i]));
+    worst = std::max(worst, ZORAVEL::reference::floatSteps(samples[i], want[i]));
   if (worst > (exactTransmitters ? 0 : 1)) {
     std::printf(
         "mode %d at %g Hz, synthMode %d: the transmitter is %lld float steps from the "

@@ -95,5 +95,16 @@ std::vector<float> transmit(PlanKind kind, float sampleRate, const char *text, i
   return samples;
 }
 
+int64_t floatSteps(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) ? 0 : INT64_MAX;
+  auto ordered = [](float x) {
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits < 0 ? -static_cast<int64_t>(bits & 0x7fffffff) : static_cast<int64_t>(bits);
+  };
+  const int64_t d = ordered(a) - ordered(b);
+  return d < 0 ? -d : d;
+}
+
 }  // namespace reference
 }  // namespace ZORAVEL

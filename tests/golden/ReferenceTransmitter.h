@@ -19,5 +19,9 @@ std::vector<float> transmit(PlanKind kind, float sampleRate, const char *text,
                             int32_t synthMode = 0, const char *melody = nullptr,
                             const CustomPlan &custom = CustomPlan{});
 
+// How many float steps apart two floats are (+0 and -0 count as equal; a NaN is apart from any
+// number and equal to another NaN).
+int64_t floatSteps(float a, float b);
+
 }  // namespace reference
 }  // namespace ZORAVEL

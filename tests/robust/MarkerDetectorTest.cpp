@@ -150,9 +150,8 @@ TEST(MarkerDetectorTest, AgreesWithTheReferenceTickByTick) {
     std::fill(audio.begin() + 70000, audio.begin() + 71000, 0.0f);
     audio[90000] = std::nanf("");
 
-    for (const auto kernel : {MarkerDetector::Kernel::TwoLanes, MarkerDetector::Kernel::FourLanes,
-                              MarkerDetector::Kernel::EightLanes}) {
-      if (!MarkerDetector::available(kernel)) continue;
+    for (const auto kernel : {VectorKernel::Baseline, VectorKernel::Avx2, VectorKernel::Avx512}) {
+      if (!kernelAvailable(kernel)) continue;
       SCOPED_TRACE(::testing::Message() << "kernel " << static_cast<int>(kernel));
       MarkerDetector detector(c.rate, bands.data(), bandCount, 1.0f, kernel);
       ReferenceDetector reference(c.rate, bands.data(), bandCount, 1.0f);

@@ -32,16 +32,16 @@ TEST(ToneBankTest, EveryKernelAsEachToneOnItsOwn) {
   std::mt19937 engine(seed);
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   std::uniform_real_distribution<double> frequency(0.0, 0.5);
-  const ToneBank::Kernel kernels[] = {ToneBank::Kernel::Fastest, ToneBank::Kernel::OneByOne,
-                                      ToneBank::Kernel::FourLanes, ToneBank::Kernel::EightLanes};
+  const VectorKernel kernels[] = {VectorKernel::Fastest, VectorKernel::Baseline, VectorKernel::Avx2,
+                                  VectorKernel::Avx512};
   for (int32_t tones : {1, 8, 9, 27, 32}) {
     for (int32_t count : {0, 1, 333, 3000}) {
       std::vector<float> x(static_cast<size_t>(count));
       for (float &v : x) v = sample(engine);
       std::vector<double> cycles(static_cast<size_t>(tones));
       for (double &f : cycles) f = frequency(engine);
-      for (ToneBank::Kernel kernel : kernels) {
-        if (!ToneBank::available(kernel)) continue;
+      for (VectorKernel kernel : kernels) {
+        if (!kernelAvailable(kernel)) continue;
         std::vector<float> out(static_cast<size_t>(tones) + 1, -1.0f);
         ToneBank::energies(x.data(), count, cycles.data(), tones, out.data(), kernel);
         for (int32_t k = 0; k < tones; ++k) {
@@ -62,9 +62,8 @@ TEST(ToneBankTest, TwoStretchesAsEachAlone) {
   std::mt19937 engine(seed);
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   std::uniform_real_distribution<double> frequency(0.0, 0.5);
-  for (ToneBank::Kernel kernel :
-       {ToneBank::Kernel::OneByOne, ToneBank::Kernel::FourLanes, ToneBank::Kernel::EightLanes}) {
-    if (!ToneBank::available(kernel)) continue;
+  for (VectorKernel kernel : {VectorKernel::Baseline, VectorKernel::Avx2, VectorKernel::Avx512}) {
+    if (!kernelAvailable(kernel)) continue;
     for (const auto lengths :
          {std::array<int32_t, 2>{3000, 3000}, std::array<int32_t, 2>{2999, 3001},
           std::array<int32_t, 2>{500, 0}, std::array<int32_t, 2>{0, 17}}) {
