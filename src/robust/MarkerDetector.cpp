@@ -151,6 +151,9 @@ MarkerDetector::MarkerDetector(float sampleRate, const RobustBand *bands, int32_
   if (kernel == VectorKernel::Avx2) add_ = addTickFour;
 #endif
   if (lanes_ == 0) lowBin_ = highBin_ = 0;
+  // The lanes past the last band read a bin that is worked out (and never scored).
+  for (int32_t k = 0; k < 9; ++k)
+    for (int32_t lane = lanes_; lane < maxLanes; ++lane) bins_[k * maxLanes + lane] = lowBin_;
   powers_.assign(static_cast<size_t>(BatchedRealFft::maxFrames) * (highBin_ - lowBin_ + 1), 0.0f);
   // The rows the scores read, and those analysed ahead.
   rowCount_ = span_ + 2 + aheadTicks;
