@@ -144,31 +144,21 @@ void receiveOnlyHeap(benchmark::State &state) {
   state.counters["heap_bytes"] = static_cast<double>(bytes);
 }
 
+// The two cases every goal is measured in: audible at 44100 Hz, all modes at 48000 Hz.
+void goalCases(benchmark::internal::Benchmark *b) {
+  b->ArgNames({"mode", "rate"})
+      ->Args({ZORAVEL_MODE_AUDIBLE, 44100})
+      ->Args({ZORAVEL_MODE_ALL, 48000});
+}
+
 }  // namespace
 
 BENCHMARK(yardstick)->Name("goal/yardstick")->Unit(benchmark::kMillisecond);
-BENCHMARK(exactDecoding)
-    ->Name("goal/exact")
-    ->ArgNames({"mode", "rate"})
-    ->Args({ZORAVEL_MODE_AUDIBLE, 44100})
-    ->Args({ZORAVEL_MODE_ALL, 48000})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(robustReceiver)
-    ->Name("goal/robust")
-    ->ArgNames({"mode", "rate"})
-    ->Args({ZORAVEL_MODE_AUDIBLE, 44100})
-    ->Args({ZORAVEL_MODE_ALL, 48000})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(encoding)
-    ->Name("goal/encode")
-    ->ArgNames({"mode", "rate"})
-    ->Args({ZORAVEL_MODE_AUDIBLE, 44100})
-    ->Args({ZORAVEL_MODE_ALL, 48000})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(exactDecoding)->Name("goal/exact")->Apply(goalCases)->Unit(benchmark::kMillisecond);
+BENCHMARK(robustReceiver)->Name("goal/robust")->Apply(goalCases)->Unit(benchmark::kMillisecond);
+BENCHMARK(encoding)->Name("goal/encode")->Apply(goalCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(receiveOnlyHeap)
     ->Name("goal/heap")
-    ->ArgNames({"mode", "rate"})
-    ->Args({ZORAVEL_MODE_AUDIBLE, 44100})
-    ->Args({ZORAVEL_MODE_ALL, 48000})
+    ->Apply(goalCases)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

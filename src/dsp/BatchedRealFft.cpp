@@ -492,12 +492,23 @@ __attribute__((target("avx512f"))) void transformSixteenLanes(const Buffers &b, 
 __attribute__((target("avx512f"))) void powersSixteenLanes(const Buffers &b, const Request &r) {
   runPowers<Lanes16>(b, r);
 }
-#else
-void transformEightLanes(const Buffers &b, const Input &in) { transformFourLanes(b, in); }
-void powersEightLanes(const Buffers &b, const Request &r) { powersFourLanes(b, r); }
-void transformSixteenLanes(const Buffers &b, const Input &in) { transformFourLanes(b, in); }
-void powersSixteenLanes(const Buffers &b, const Request &r) { powersFourLanes(b, r); }
 #endif
+
+// The transform and the powers of one lane width.
+struct LaneKernels {
+  void (*transform)(const Buffers &, const Input &);
+  void (*powers)(const Buffers &, const Request &);
+};
+
+LaneKernels kernelsFor(VectorKernel kernel) {
+#if ZORAVEL_FFT_WIDE
+  if (kernel == VectorKernel::Avx512) return {transformSixteenLanes, powersSixteenLanes};
+  if (kernel == VectorKernel::Avx2) return {transformEightLanes, powersEightLanes};
+#else
+  (void)kernel;
+#endif
+  return {transformFourLanes, powersFourLanes};
+}
 
 }  // namespace
 
@@ -565,17 +576,7 @@ void BatchedRealFft::transform(const float *const *frames, int32_t count, int32_
   for (int32_t f = 0; f < in.count; ++f) in.source[f] = frames[f];
   const Buffers b = buffersOf(plan_, twiddles_, post_, lastButterflies_, buffer_.data(), re_, im_,
                               binRe_, binIm_, power_);
-  switch (kernel_) {
-    case VectorKernel::Avx512:
-      transformSixteenLanes(b, in);
-      break;
-    case VectorKernel::Avx2:
-      transformEightLanes(b, in);
-      break;
-    default:
-      transformFourLanes(b, in);
-      break;
-  }
+  kernelsFor(kernel_).transform(b, in);
 }
 
 void BatchedRealFft::powers(int32_t first, int32_t last, float *const *out, int32_t count) {
@@ -584,17 +585,7 @@ void BatchedRealFft::powers(int32_t first, int32_t last, float *const *out, int3
   const Buffers b = buffersOf(plan_, twiddles_, post_, lastButterflies_, buffer_.data(), re_, im_,
                               binRe_, binIm_, power_);
   const Request r{first, last, count, out};
-  switch (kernel_) {
-    case VectorKernel::Avx512:
-      powersSixteenLanes(b, r);
-      break;
-    case VectorKernel::Avx2:
-      powersEightLanes(b, r);
-      break;
-    default:
-      powersFourLanes(b, r);
-      break;
-  }
+  kernelsFor(kernel_).powers(b, r);
 }
 
 void BatchedRealFft::packed(int32_t lane, float *a) const {
