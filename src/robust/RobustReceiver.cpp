@@ -352,24 +352,45 @@ double RobustReceiver::envelopeSum(int32_t which, double from, double rise, doub
   return re * re + im * im;
 }
 
-void RobustReceiver::markerSpectrum(int64_t first, int32_t count, std::vector<float> &power) {
+void RobustReceiver::markerSpectrum(int32_t slot, int64_t first, int32_t count, double lowHz,
+                                    double highHz) {
   const int32_t n = fineFft_.size();
   count = std::min(count, n);
+  std::vector<float> &window = fineWindows_[slot];
+  if (window.size() != static_cast<size_t>(count)) {
+    window.resize(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k)
+      window[k] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * (k + 0.5) / count));
+  }
   history_.copy(first, count, fineFrame_.data());
-  for (int32_t k = 0; k < count; ++k)
-    fineFrame_[k] *= static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * (k + 0.5) / count));
+  for (int32_t k = 0; k < count; ++k) fineFrame_[k] *= window[k];
   std::fill(fineFrame_.begin() + count, fineFrame_.end(), 0.0f);
   fineFft_.transform(fineFrame_.data());
-  power[0] = fineFrame_[0] * fineFrame_[0];
-  power[n / 2] = fineFrame_[1] * fineFrame_[1];
-  for (int32_t k = 1; k < n / 2; ++k)
-    power[k] =
-        fineFrame_[2 * k] * fineFrame_[2 * k] + fineFrame_[2 * k + 1] * fineFrame_[2 * k + 1];
+  // Only the bins the speed search reads: the one at or below each frequency and the next.
+  const double binWidth = sampleRate_ / n;
+  const int64_t from = std::max<int64_t>(0, static_cast<int64_t>(std::floor(lowHz / binWidth)));
+  const int64_t to =
+      std::min<int64_t>(n / 2, static_cast<int64_t>(std::floor(highHz / binWidth)) + 1);
+  std::vector<float> &power = finePower_[slot];
+  for (int64_t k = from; k <= to; ++k) {
+    if (k == 0)
+      power[0] = fineFrame_[0] * fineFrame_[0];
+    else if (k == n / 2)
+      power[k] = fineFrame_[1] * fineFrame_[1];
+    else
+      power[k] =
+          fineFrame_[2 * k] * fineFrame_[2 * k] + fineFrame_[2 * k + 1] * fineFrame_[2 * k + 1];
+  }
 }
 
 RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate) {
   const int32_t tick = detector_.tickLength();
   const RobustBand &band = bands_[candidate.band];
+  const double binWidth = sampleRate_ / fineFft_.size();
+  const double speedStep = 0.25 * binWidth / band.tones[2];
+  const int32_t steps = std::min(static_cast<int32_t>(std::ceil(alignSpeedReach / speedStep)),
+                                 static_cast<int32_t>(speedValues_.size() - 1) / 2);
+  auto speedAt = [&](int32_t i) { return 1.0 + (i - steps) * speedStep; };
 
   // Speed: where the two marker tones peak in finely resolved spectra of their slots, taken well
   // inside the slots so that a start wrong by a tick still reads one tone only.
@@ -377,9 +398,8 @@ RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate
   const int64_t s1 = candidate.start + slotLength_ + rise_ + tick;
   const int32_t len0 = slotLength_ - rise_ - gap_ - 2 * tick;
   const int32_t len1 = slotLength_ - rise_ - gap_ - fall_ - 2 * tick;
-  markerSpectrum(s0, len0, finePower_[0]);
-  markerSpectrum(s1, len1, finePower_[1]);
-  const double binWidth = sampleRate_ / fineFft_.size();
+  markerSpectrum(0, s0, len0, band.tones[0] * speedAt(0), band.tones[0] * speedAt(2 * steps));
+  markerSpectrum(1, s1, len1, band.tones[2] * speedAt(0), band.tones[2] * speedAt(2 * steps));
   auto interpolated = [&](const std::vector<float> &p, double hz) {
     const double x = hz / binWidth;
     const int64_t i = static_cast<int64_t>(std::floor(x));
@@ -387,17 +407,14 @@ RobustReceiver::Alignment RobustReceiver::align(const MarkerCandidate &candidate
     const double t = x - i;
     return p[i] * (1.0 - t) + p[i + 1] * t;
   };
-  const double speedStep = 0.25 * binWidth / band.tones[2];
-  const int32_t steps = std::min(static_cast<int32_t>(std::ceil(alignSpeedReach / speedStep)),
-                                 static_cast<int32_t>(speedValues_.size() - 1) / 2);
   int32_t best = 0;
   for (int32_t i = 0; i <= 2 * steps; ++i) {
-    const double s = 1.0 + (i - steps) * speedStep;
+    const double s = speedAt(i);
     speedValues_[i] = interpolated(finePower_[0], band.tones[0] * s) +
                       interpolated(finePower_[1], band.tones[2] * s);
     if (speedValues_[i] > speedValues_[best]) best = i;
   }
-  double speed = 1.0 + (best - steps) * speedStep;
+  double speed = speedAt(best);
   if (best > 0 && best < 2 * steps && speedValues_[best - 1] > 0.0 &&
       speedValues_[best + 1] > 0.0) {
     // Vertex of the parabola through the log powers around the peak.
@@ -419,29 +436,33 @@ double RobustReceiver::refineStart(int32_t bandIndex, int64_t estimate, double s
   const int64_t origin = estimate - reach * tick - 2;
   const int32_t span = static_cast<int32_t>(prefix_[0][0].size()) - 1;
   history_.copy(origin, span, scratch_.data());
+  // Both tones in one pass: their chains are independent, and side by side they overlap.
+  std::array<double, 2> stepRe{}, stepIm{}, phRe{1.0, 1.0}, phIm{}, sr{}, si{}, mr{}, mi{};
   for (int32_t which = 0; which < 2; ++which) {
     const double omega = 2.0 * M_PI * bandRef.tones[which == 0 ? 0 : 2] * speed / sampleRate_;
-    const double stepRe = std::cos(omega), stepIm = -std::sin(omega);
-    double phRe = 1.0, phIm = 0.0, sr = 0.0, si = 0.0, mr = 0.0, mi = 0.0;
-    std::array<std::vector<double>, 4> &p = prefix_[which];
-    p[0][0] = p[1][0] = p[2][0] = p[3][0] = 0.0;
-    for (int32_t k = 0; k < span; ++k) {
-      const double x = scratch_[k];
-      sr += x * phRe;
-      si += x * phIm;
-      mr += k * x * phRe;
-      mi += k * x * phIm;
-      p[0][k + 1] = sr;
-      p[1][k + 1] = si;
-      p[2][k + 1] = mr;
-      p[3][k + 1] = mi;
-      const double re = phRe * stepRe - phIm * stepIm;
-      phIm = phRe * stepIm + phIm * stepRe;
-      phRe = re;
+    stepRe[which] = std::cos(omega);
+    stepIm[which] = -std::sin(omega);
+    for (std::vector<double> &p : prefix_[which]) p[0] = 0.0;
+  }
+  for (int32_t k = 0; k < span; ++k) {
+    const double x = scratch_[k];
+    for (int32_t which = 0; which < 2; ++which) {
+      std::array<std::vector<double>, 4> &p = prefix_[which];
+      sr[which] += x * phRe[which];
+      si[which] += x * phIm[which];
+      mr[which] += k * x * phRe[which];
+      mi[which] += k * x * phIm[which];
+      p[0][k + 1] = sr[which];
+      p[1][k + 1] = si[which];
+      p[2][k + 1] = mr[which];
+      p[3][k + 1] = mi[which];
+      const double re = phRe[which] * stepRe[which] - phIm[which] * stepIm[which];
+      phIm[which] = phRe[which] * stepIm[which] + phIm[which] * stepRe[which];
+      phRe[which] = re;
       if ((k & 255) == 255) {  // keep the phasor on the unit circle
-        const double norm = 1.0 / std::sqrt(phRe * phRe + phIm * phIm);
-        phRe *= norm;
-        phIm *= norm;
+        const double norm = 1.0 / std::sqrt(phRe[which] * phRe[which] + phIm[which] * phIm[which]);
+        phRe[which] *= norm;
+        phIm[which] *= norm;
       }
     }
   }

@@ -82,8 +82,9 @@ class RobustReceiver {
   // at sample from, read from the prefix sums of its demodulated samples (which begin at origin).
   double envelopeSum(int32_t which, double from, double rise, double full, double fall,
                      int64_t origin) const;
-  // Power spectrum of count samples from first (Hann window, zero-padded) into power.
-  void markerSpectrum(int64_t first, int32_t count, std::vector<float> &power);
+  // Power spectrum of count samples from first (Hann window, zero-padded) into finePower_[slot],
+  // over the bins that frequencies lowHz to highHz (Hz) interpolate between.
+  void markerSpectrum(int32_t slot, int64_t first, int32_t count, double lowHz, double highHz);
   void measureSlots(const Alignment &a, int32_t band, SlotEnergies &out);
   void push(const RobustMessage &message);
   // Holds a robust message until the exact decoder has had its chance to back it.
@@ -110,7 +111,8 @@ class RobustReceiver {
   RealFft fineFft_;
   std::vector<float> fineFrame_;
   std::array<std::vector<float>, 2> finePower_;
-  std::vector<double> speedValues_;  // marker power over the grid of speeds
+  std::array<std::vector<float>, 2> fineWindows_;  // per marker slot, made at first use
+  std::vector<double> speedValues_;                // marker power over the grid of speeds
   // Per marker tone: prefix sums of the demodulated samples d(k) (real, imaginary) and of k d(k).
   std::array<std::array<std::vector<double>, 4>, 2> prefix_;
   std::array<MarkerCandidate, pendingCapacity> pending_{};
