@@ -43,6 +43,10 @@
 #define ZORAVEL_PLAN_TOO_LOW (-5)      /* tone 0 below one analysis bin (21.5 Hz at 44100 Hz) */
 #define ZORAVEL_PLAN_TOO_HIGH (-6)     /* the upper band edge at or above half the sample rate */
 
+/* Symbol slots of one message on air: two start markers, nine characters, a checksum, eight
+ * parity symbols. */
+#define ZORAVEL_FRAME_SLOTS 20
+
 /* Most band codes a mode listens to. */
 #define ZORAVEL_MAX_LISTENED_BANDS 3
 
@@ -69,6 +73,11 @@ ZORAVEL_API int ZORAVEL_GetSentBand(int mode);
  * receiver searches them (a message start heard on two at once goes to the earlier), and returns
  * how many: 3 for ZORAVEL_MODE_ALL, 1 for the others, 0 for an unknown mode. */
 ZORAVEL_API int ZORAVEL_GetListenedBands(int mode, int *bands);
+
+/* Samples of one symbol slot as a handle at sampleRate (Hz) sends it: 0.104489796 s, truncated
+ * (4608 at 44100 Hz, 5015 at 48000 Hz); a message lasts ZORAVEL_FRAME_SLOTS slots. 0 for a rate
+ * that is not finite or not above 0. */
+ZORAVEL_API int ZORAVEL_GetSlotLength(float sampleRate);
 
 #ifdef __cplusplus
 }

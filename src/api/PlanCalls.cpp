@@ -1,9 +1,12 @@
 // The tone-plan calls of zoravel_plan.h: the plan of a band at a rate as a handle at that rate
 // would send it, and the bands of each mode.
+#include <cmath>
+
 #include "plan/Alphabet.h"
 #include "plan/AnalysisLength.h"
 #include "plan/ModeBands.h"
 #include "plan/PlanCheck.h"
+#include "plan/SlotTiming.h"
 #include "plan/TonePlan.h"
 #include "zoravel_plan.h"
 
@@ -66,6 +69,12 @@ ZORAVEL_API int ZORAVEL_GetListenedBands(int mode, int *bands) {
     }
   }
   return entry->listenedCount;
+}
+
+ZORAVEL_API int ZORAVEL_GetSlotLength(float sampleRate) {
+  static_assert(ZORAVEL::frameSlots == ZORAVEL_FRAME_SLOTS, "one message length");
+  if (!(std::isfinite(sampleRate) && sampleRate > 0.0f)) return 0;
+  return ZORAVEL::slotTiming(sampleRate).length;
 }
 
 }  // extern "C"

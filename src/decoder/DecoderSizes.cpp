@@ -1,10 +1,10 @@
 #include "decoder/DecoderSizes.h"
 
+#include "plan/SlotTiming.h"
+
 namespace ZORAVEL {
 
 namespace {
-constexpr float kSymbolDuration = 0.104489796f;  // s, one slot of the frame
-
 // The search window has two halves, so fewer than two rows cannot work; rates that small (or not
 // finite) are refused by configuration, and this keeps a directly built receiver from dividing
 // by zero.
@@ -22,7 +22,7 @@ DecoderSizes decoderSizes(float sampleRate) {
   DecoderSizes sizes{};
   sizes.hopSize = decoderHopSize(sampleRate);
   // Single precision, in this order: the frame count must agree with the transmitter's slots.
-  float rows = sampleRate * kSymbolDuration * 2.0f / static_cast<float>(sizes.hopSize) + 0.5f;
+  float rows = sampleRate * symbolDuration * 2.0f / static_cast<float>(sizes.hopSize) + 0.5f;
   if (!(rows >= kLeastHistory)) rows = kLeastHistory;
   if (rows > kMostHistory) rows = kMostHistory;
   sizes.historyLength = static_cast<int32_t>(rows);

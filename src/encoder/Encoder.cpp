@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "encoder/MessageFrame.h"
-#include "encoder/SlotTiming.h"
+#include "plan/SlotTiming.h"
 
 namespace ZORAVEL {
 

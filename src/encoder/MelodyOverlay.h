@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "encoder/SlotTiming.h"
+#include "plan/SlotTiming.h"
 
 namespace ZORAVEL {
 

@@ -5,9 +5,9 @@
 #include <type_traits>
 
 #include "encoder/MelodyOverlay.h"
-#include "encoder/SlotTiming.h"
 #include "encoder/ToneOscillator.h"
 #include "plan/Alphabet.h"
+#include "plan/SlotTiming.h"
 
 namespace ZORAVEL {
 

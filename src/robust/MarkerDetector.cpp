@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dsp/ProcessorFeatures.h"
-#include "encoder/SlotTiming.h"
+#include "plan/SlotTiming.h"
 
 #if ZORAVEL_WIDE_KERNELS
 // The wide kernels are inlined into callers compiled for AVX2 and AVX-512 only.

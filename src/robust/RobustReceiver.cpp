@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "encoder/MessageFrame.h"
-#include "encoder/SlotTiming.h"
 #include "plan/Alphabet.h"
 #include "plan/ProcessWideValues.h"
+#include "plan/SlotTiming.h"
 #include "plan/TonePlan.h"
 #include "robust/ToneBank.h"
 

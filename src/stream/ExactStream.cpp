@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "encoder/SlotTiming.h"
+#include "plan/SlotTiming.h"
 #include "stream/StreamPadding.h"
 #include "zoravel.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "encoder/SlotTiming.h"
+#include "plan/SlotTiming.h"
 #include "stream/StreamPadding.h"
 #include "zoravel_robust.h"
 

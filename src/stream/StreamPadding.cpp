@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "encoder/SlotTiming.h"
 #include "plan/AnalysisLength.h"
+#include "plan/SlotTiming.h"
 
 namespace ZORAVEL {
 

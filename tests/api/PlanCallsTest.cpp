@@ -203,6 +203,21 @@ TEST(PlanCalls, BandsOfEachMode) {
   }
 }
 
+// A message lasts ZORAVEL_FRAME_SLOTS slots of the length the call gives: what a handle encodes at
+// each rate, and nothing for a rate that is none.
+TEST(PlanCalls, SlotLengthIsWhatAHandleSends) {
+  EXPECT_EQ(ZORAVEL_GetSlotLength(44100.0f), 4608);
+  EXPECT_EQ(ZORAVEL_GetSlotLength(48000.0f), 5015);
+  for (float rate : {44100.0f, 48000.0f, 22050.0f, 16000.0f, 8000.0f}) {
+    SCOPED_TRACE(rate);
+    Handle h;
+    ASSERT_EQ(ZORAVEL_Configure(ZORAVEL_MODE_AUDIBLE, rate, 4096, h.get()), 0);
+    EXPECT_EQ(encodeAll(h.get(), "hello1234").size(),
+              static_cast<size_t>(ZORAVEL_FRAME_SLOTS * ZORAVEL_GetSlotLength(rate)));
+  }
+  for (float rate : {0.0f, -44100.0f, NAN, INFINITY}) EXPECT_EQ(ZORAVEL_GetSlotLength(rate), 0);
+}
+
 // The answers hold on air: a mode's message is heard by the one-band mode of its sent band, and a
 // mode hears the message of every band it says it listens to, reporting that band.
 TEST(PlanCalls, ModesSendAndListenWhereTheCallsSay) {

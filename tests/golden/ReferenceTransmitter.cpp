@@ -7,9 +7,9 @@
 #include "coding/ReedSolomonCodec.h"
 #include "encoder/MelodyOverlay.h"
 #include "encoder/MessageFrame.h"
-#include "encoder/SlotTiming.h"
 #include "plan/Alphabet.h"
 #include "plan/AnalysisLength.h"
+#include "plan/SlotTiming.h"
 
 namespace ZORAVEL {
 namespace reference {

@@ -10,7 +10,7 @@
 
 #include "RobustTestSupport.h"
 #include "dsp/RealFft.h"
-#include "encoder/SlotTiming.h"
+#include "plan/SlotTiming.h"
 #include "robust/MarkerDetector.h"
 #include "robust/RobustBands.h"
 #include "zoravel.h"

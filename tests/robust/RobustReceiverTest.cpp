@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "RobustTestSupport.h"
-#include "encoder/SlotTiming.h"
 #include "plan/ProcessWideValues.h"
+#include "plan/SlotTiming.h"
 #include "robust/RobustBands.h"
 #include "robust/RobustReceiver.h"
 #include "zoravel.h"

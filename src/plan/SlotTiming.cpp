@@ -1,4 +1,4 @@
-#include "encoder/SlotTiming.h"
+#include "plan/SlotTiming.h"
 
 #include <limits>
 
