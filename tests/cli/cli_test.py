@@ -699,7 +699,10 @@ class Pipes(Workspace):
     def test_terminals_are_refused(self):
         # Audio is neither read from nor written to a terminal: it would wait for typing, or
         # fill the screen with bytes.
-        primary, secondary = pty.openpty()
+        try:
+            primary, secondary = pty.openpty()
+        except OSError as error:  # a container or chroot without /dev/pts
+            self.skipTest(f'no pseudo-terminal to test with: {error}')
         try:
             cases = [(['receive', '-'], 'stdin', 'standard input is a terminal'),
                      (['spectrogram', '-', '-o', self.path('x.png')], 'stdin',
