@@ -492,7 +492,8 @@ double RobustReceiver::refineStart(int32_t bandIndex, int64_t estimate, double s
   return bestStart;
 }
 
-void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEnergies &out) {
+void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEnergies &out,
+                                  MarkerEnergies *markers) {
   const RobustBand &band = bands_[bandIndex];
   const double guard = std::max(2, detector_.tickLength() / 16);
   // The factors of the band's tones at each hop index, once for all slots.
@@ -505,7 +506,7 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
   float energy[2][27];
   int32_t counts[2] = {0, 0};
   // Two slots at a time: their tones' recursions can run side by side.
-  for (int32_t pair = 2; pair < frameSlotCount; pair += 2) {
+  for (int32_t pair = markers ? 0 : 2; pair < frameSlotCount; pair += 2) {
     for (int32_t half = 0; half < 2; ++half) {
       const int32_t j = pair + half;
       const int32_t hop = hopIndex(j);
@@ -530,14 +531,17 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
       noise /= 18.0;
       for (int32_t k = 0; k < 9; ++k) peak = std::max(peak, static_cast<double>(e[k]));
       noise = std::max({noise, peak * 1e-9, 1e-30});
-      for (int32_t k = 0; k < 9; ++k) out[pair + half - 2][k] = static_cast<float>(e[k] / noise);
+      float *row = pair == 0 ? (*markers)[half].data() : out[pair + half - 2].data();
+      for (int32_t k = 0; k < 9; ++k) row[k] = static_cast<float>(e[k] / noise);
     }
   }
 }
 
 bool RobustReceiver::strictVerdict(bool checksumValid, float marginDb, int32_t corrected,
-                                   float disagreement) {
-  return checksumValid && marginDb >= strictMinMarginDb && corrected <= strictMaxCorrectedAlone &&
+                                   float disagreement, int32_t markersOverruled) {
+  // A marker slot whose known tone is outsounded counts against the word like a corrected slot.
+  return checksumValid && marginDb >= strictMinMarginDb &&
+         corrected + markersOverruled <= strictMaxCorrectedAlone &&
          disagreement <= strictMaxDisagreement;
 }
 
@@ -571,7 +575,8 @@ void RobustReceiver::suppressFrame(const RobustMessage &message) {
 void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   const Alignment a = align(candidate);
   SlotEnergies energies{};
-  measureSlots(a, candidate.band, energies);
+  MarkerEnergies markers{};
+  measureSlots(a, candidate.band, energies, &markers);
   const SoftResult result = softDecoder_.decode(energies);
   if (!result.found && candidate.score < reportThreshold) return;
 
@@ -580,8 +585,9 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   message.text[9] = '\0';
   message.checksumValid = result.found;
   fillFigures(result, message);
-  message.strictValid =
-      strictVerdict(result.found, message.margin, result.corrected, message.disagreement);
+  message.markersOverruled = SoftDecoder::markersOverruled(markers);
+  message.strictValid = strictVerdict(result.found, message.margin, result.corrected,
+                                      message.disagreement, message.markersOverruled);
   const float level = std::clamp(message.margin / 15.0f, 0.0f, 1.0f);
   message.confidence =
       result.found

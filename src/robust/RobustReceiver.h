@@ -58,8 +58,11 @@ class RobustReceiver {
   static constexpr float strictMaxDisagreement = 1.0f;
 
   // The strict verdict on a decoded word's figures, for a text the exact decoder does not back.
+  // The two marker slots count among the slots against the word when another tone outsounds
+  // their own: music that fills a wrong codeword's tones with 4 corrections and a fair margin
+  // seldom plays the markers as well.
   static bool strictVerdict(bool checksumValid, float marginDb, int32_t corrected,
-                            float disagreement);
+                            float disagreement, int32_t markersOverruled);
   // The strict verdict on a text only the exact decoder found, from the soft figures of its
   // codeword measured where it was heard. The margin is left out: that is what reverberation
   // takes away while both receivers still read the symbols.
@@ -85,7 +88,10 @@ class RobustReceiver {
   // Power spectrum of count samples from first (Hann window, zero-padded) into finePower_[slot],
   // over the bins that frequencies lowHz to highHz (Hz) interpolate between.
   void markerSpectrum(int32_t slot, int64_t first, int32_t count, double lowHz, double highHz);
-  void measureSlots(const Alignment &a, int32_t band, SlotEnergies &out);
+  // The data slots' normalised tone energies into out, and the two marker slots' into markers
+  // when it is given.
+  void measureSlots(const Alignment &a, int32_t band, SlotEnergies &out,
+                    MarkerEnergies *markers = nullptr);
   void push(const RobustMessage &message);
   // Holds a robust message until the exact decoder has had its chance to back it.
   void hold(const RobustMessage &message, int64_t releaseAt);

@@ -12,6 +12,22 @@ float SoftDecoder::pairMetric(const std::array<float, 9> &slot, int32_t symbol) 
   return slot[pair.low] + slot[pair.high];
 }
 
+int32_t SoftDecoder::markersOverruled(const MarkerEnergies &markers) {
+  // A marker slot carries one tone alone, the lower of its symbol's pair.
+  int32_t overruled = 0;
+  for (int32_t j = 0; j < 2; ++j) {
+    const std::array<float, 9> &slot = markers[j];
+    const int32_t tone = symbolToTonePair(startMarkers[j]).low;
+    for (int32_t k = 0; k < 9; ++k) {
+      if (k != tone && slot[k] >= slot[tone]) {
+        ++overruled;
+        break;
+      }
+    }
+  }
+  return overruled;
+}
+
 SoftResult SoftDecoder::decode(const SlotEnergies &energies) const {
   constexpr int32_t n = ErasureDecoder::wordLength;
   std::array<int32_t, n> hard{};

@@ -15,6 +15,8 @@ constexpr int32_t robustDataSlots = 18;  // frame positions 2 to 19
 
 // Normalised energy of each tone in each slot: energy / noise level, 1 on average in noise.
 using SlotEnergies = std::array<std::array<float, 9>, robustDataSlots>;
+// The same for the two marker slots before them.
+using MarkerEnergies = std::array<std::array<float, 9>, 2>;
 
 struct SoftResult {
   bool found = false;                                      // a codeword whose checksum holds
@@ -34,6 +36,8 @@ class SoftDecoder {
 
   // Pair metric of symbol s in a slot: the sum of its two tones' normalised energies.
   static float pairMetric(const std::array<float, 9> &slot, int32_t symbol);
+  // Marker slots where another of the nine tones is as loud as the marker tone or louder.
+  static int32_t markersOverruled(const MarkerEnergies &markers);
   // The figures of a given frame (markers, text, checksum, parity) against the slot energies, as
   // decode() reports them for its own codeword; found tells whether its checksum holds.
   SoftResult evaluate(const SlotEnergies &energies,

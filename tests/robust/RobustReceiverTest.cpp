@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -11,6 +13,7 @@
 #include "plan/SlotTiming.h"
 #include "robust/RobustBands.h"
 #include "robust/RobustReceiver.h"
+#include "robust/SoftDecoder.h"
 #include "zoravel.h"
 
 namespace ZORAVEL {
@@ -160,26 +163,95 @@ TEST(RobustReceiverTest, StrictVerdictTable) {
     float margin;  // dB
     int32_t corrected;
     float disagreement;
+    int32_t markersOverruled;
     bool strict;
   };
   const Row rows[] = {
-      {true, 3.08f, 4, 1.42f, false},  // wrong text, -15 dB
-      {true, 4.35f, 5, 1.78f, false},  // wrong text, -13 dB
-      {true, 7.19f, 5, 2.54f, false},  // wrong text, reverberation
-      {true, 5.10f, 5, 0.23f, false},  // wrong text, speech
-      {true, 6.20f, 5, 0.95f, false},  // wrong text, speech
-      {true, 12.0f, 2, 0.30f, true},   // right text
-      {true, 2.0f, 4, 1.0f, true},     // on every limit
-      {true, 1.99f, 0, 0.0f, false},   // weak tones
-      {true, 20.0f, 5, 0.0f, false},   // too many slots overruled
-      {false, 20.0f, 0, 0.0f, false},  // checksum fails
-      {true, 20.0f, 0, NAN, false},   {true, NAN, 0, 0.0f, false},
+      {true, 3.08f, 4, 1.42f, 0, false},  // wrong text, -15 dB
+      {true, 4.35f, 5, 1.78f, 0, false},  // wrong text, -13 dB
+      {true, 7.19f, 5, 2.54f, 0, false},  // wrong text, reverberation
+      {true, 5.10f, 5, 0.23f, 0, false},  // wrong text, speech
+      {true, 6.20f, 5, 0.95f, 0, false},  // wrong text, speech
+      {true, 7.53f, 4, 0.26f, 1, false},  // wrong text, music at +10 dB
+      {true, 3.86f, 4, 0.90f, 2, false},  // wrong text, music through noise suppression and AGC
+      {true, 12.0f, 2, 0.30f, 0, true},   // right text
+      {true, 2.0f, 4, 1.0f, 0, true},     // on every limit
+      {true, 1.99f, 0, 0.0f, 0, false},   // weak tones
+      {true, 20.0f, 5, 0.0f, 0, false},   // too many slots overruled
+      {true, 20.0f, 3, 0.0f, 1, true},    // a marker outsounded: 4 slots against the word
+      {true, 20.0f, 3, 0.0f, 2, false},   // both markers: 5
+      {false, 20.0f, 0, 0.0f, 0, false},  // checksum fails
+      {true, 20.0f, 0, NAN, 0, false},   {true, NAN, 0, 0.0f, 0, false},
   };
   for (const Row &r : rows) {
-    EXPECT_EQ(RobustReceiver::strictVerdict(r.checksum, r.margin, r.corrected, r.disagreement),
+    EXPECT_EQ(RobustReceiver::strictVerdict(r.checksum, r.margin, r.corrected, r.disagreement,
+                                            r.markersOverruled),
               r.strict)
         << "margin " << r.margin << ", corrected " << r.corrected << ", disagreement "
-        << r.disagreement;
+        << r.disagreement << ", markers overruled " << r.markersOverruled;
+  }
+}
+
+// A marker slot carries tone 0 (the first) or tone 2 (the second) alone; it is overruled when
+// another tone is as strong or stronger.
+TEST(RobustReceiverTest, MarkersOverruled) {
+  auto slots = [](int32_t loudFirst, float first, int32_t loudSecond, float second) {
+    MarkerEnergies m{};
+    for (auto &slot : m) slot.fill(1.0f);
+    m[0][0] = 50.0f;
+    m[1][2] = 50.0f;
+    m[0][loudFirst] = std::max(m[0][loudFirst], first);
+    m[1][loudSecond] = std::max(m[1][loudSecond], second);
+    return m;
+  };
+  struct Row {
+    MarkerEnergies markers;
+    int32_t overruled;
+  };
+  const Row rows[] = {
+      {slots(0, 0.0f, 2, 0.0f), 0},    // a clean pair of markers
+      {slots(2, 49.0f, 0, 49.0f), 0},  // the other marker's tone just weaker
+      {slots(5, 50.0f, 2, 0.0f), 1},   // a tie in the first slot
+      {slots(0, 0.0f, 7, 80.0f), 1},   // the second tone of the second marker's pair
+      {slots(8, 51.0f, 1, 900.0f), 2},
+  };
+  for (const Row &r : rows) EXPECT_EQ(SoftDecoder::markersOverruled(r.markers), r.overruled);
+}
+
+// A message with four data slots overlaid by slightly louder tones of other symbols (the code
+// corrects them, and the soft metrics barely disagree), with and without a louder foreign tone in
+// its second marker slot (as a music partial or a whistle might add): the robust receiver alone
+// calls it strict only without the tone, which makes five slots against the word.
+TEST(RobustReceiverTest, OutsoundedMarkerCountsAgainstTheWord) {
+  const float rate = 44100;
+  const int64_t start = 7000;
+  const std::vector<float> clean = messageAudio(PlanKind::Audible, rate, "hello1234", start, 30000);
+  std::array<RobustBand, maxRobustBands> bands{};
+  const int32_t count = robustBands(ZORAVEL_MODE_AUDIBLE, rate, CustomPlan{}, bands);
+  const int32_t slot = slotTiming(rate).length;
+  auto slotAt = [&](int32_t j) { return static_cast<size_t>(start + j * slot); };
+  // Slot j + 9 hops like slot j, so its tones read as another symbol of slot j.
+  std::vector<float> corrupted(clean);
+  for (int32_t j = 2; j < 6; ++j)
+    for (int32_t k = 0; k < slot; ++k) corrupted[slotAt(j) + k] += 1.08f * clean[slotAt(j + 9) + k];
+  std::vector<float> whistled(corrupted);
+  float peak = 0.0f;
+  for (int32_t k = 0; k < slot; ++k) peak = std::max(peak, std::fabs(clean[slotAt(1) + k]));
+  const double omega = 2.0 * M_PI * bands[0].tones[5] / rate;
+  for (int32_t k = 0; k < slot; ++k)
+    whistled[slotAt(1) + k] += static_cast<float>(1.5 * peak * std::sin(omega * k));
+
+  for (const bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "foreign tone" : "no foreign tone");
+    RobustReceiver alone(rate, bands, count);
+    const std::vector<RobustMessage> got = receiveAll(alone, foreign ? whistled : corrupted, 4096);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(std::string(got[0].text.data()), "hello1234");
+    EXPECT_TRUE(got[0].checksumValid);
+    EXPECT_EQ(got[0].corrected, 4);
+    EXPECT_LE(got[0].disagreement, RobustReceiver::strictMaxDisagreement);
+    EXPECT_EQ(got[0].markersOverruled, foreign ? 1 : 0);
+    EXPECT_EQ(got[0].strictValid, !foreign);
   }
 }
 
