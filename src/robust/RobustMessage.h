@@ -21,6 +21,8 @@ struct RobustMessage {
   float disagreement = 0.0f;     // pair metric the codeword gives up against the strongest pairs,
                                  // in units of its own mean pair metric (0: it is the strongest)
   int32_t markersOverruled = 0;  // marker slots (of 2) where another tone is as loud as the marker
+                                 // (measured for a word that passes the strict verdict's other
+                                 // limits; 0 for the rest)
   int32_t band = -1;             // bandCode of the plan it arrived on
   int64_t startSample = 0;       // first sample of the first marker slot, counted from the start
   float speed = 1.0f;            // received frequency / sent frequency

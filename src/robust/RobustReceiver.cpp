@@ -256,7 +256,7 @@ RobustMessage RobustReceiver::fromExact(const ExactHeard &heard, int32_t band) {
   const int64_t estimate = heard.completedAt - std::llround(exactCompletionSlots * slotLength_);
   const Alignment a{refineStart(band, estimate, 1.0, exactStartReachTicks), 1.0};
   SlotEnergies energies{};
-  measureSlots(a, band, energies);
+  measureSlots(a, band, 2, frameSlotCount, energies.data());
   std::array<int32_t, ErasureDecoder::wordLength> word{};
   word[0] = startMarkers[0];
   word[1] = startMarkers[1];
@@ -492,8 +492,8 @@ double RobustReceiver::refineStart(int32_t bandIndex, int64_t estimate, double s
   return bestStart;
 }
 
-void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEnergies &out,
-                                  MarkerEnergies *markers) {
+void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, int32_t firstSlot,
+                                  int32_t endSlot, std::array<float, 9> *rows) {
   const RobustBand &band = bands_[bandIndex];
   const double guard = std::max(2, detector_.tickLength() / 16);
   // The factors of the band's tones at each hop index, once for all slots.
@@ -506,7 +506,7 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
   float energy[2][27];
   int32_t counts[2] = {0, 0};
   // Two slots at a time: their tones' recursions can run side by side.
-  for (int32_t pair = markers ? 0 : 2; pair < frameSlotCount; pair += 2) {
+  for (int32_t pair = firstSlot; pair < endSlot; pair += 2) {
     for (int32_t half = 0; half < 2; ++half) {
       const int32_t j = pair + half;
       const int32_t hop = hopIndex(j);
@@ -531,7 +531,7 @@ void RobustReceiver::measureSlots(const Alignment &a, int32_t bandIndex, SlotEne
       noise /= 18.0;
       for (int32_t k = 0; k < 9; ++k) peak = std::max(peak, static_cast<double>(e[k]));
       noise = std::max({noise, peak * 1e-9, 1e-30});
-      float *row = pair == 0 ? (*markers)[half].data() : out[pair + half - 2].data();
+      std::array<float, 9> &row = rows[pair + half - firstSlot];
       for (int32_t k = 0; k < 9; ++k) row[k] = static_cast<float>(e[k] / noise);
     }
   }
@@ -575,8 +575,7 @@ void RobustReceiver::suppressFrame(const RobustMessage &message) {
 void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   const Alignment a = align(candidate);
   SlotEnergies energies{};
-  MarkerEnergies markers{};
-  measureSlots(a, candidate.band, energies, &markers);
+  measureSlots(a, candidate.band, 2, frameSlotCount, energies.data());
   const SoftResult result = softDecoder_.decode(energies);
   if (!result.found && candidate.score < reportThreshold) return;
 
@@ -585,9 +584,16 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   message.text[9] = '\0';
   message.checksumValid = result.found;
   fillFigures(result, message);
-  message.markersOverruled = SoftDecoder::markersOverruled(markers);
-  message.strictValid = strictVerdict(result.found, message.margin, result.corrected,
-                                      message.disagreement, message.markersOverruled);
+  message.strictValid =
+      strictVerdict(result.found, message.margin, result.corrected, message.disagreement, 0);
+  if (message.strictValid) {
+    // The markers are measured only for a word the other limits pass: seldom, so it costs little.
+    MarkerEnergies markers{};
+    measureSlots(a, candidate.band, 0, 2, markers.data());
+    message.markersOverruled = SoftDecoder::markersOverruled(markers);
+    message.strictValid = strictVerdict(result.found, message.margin, result.corrected,
+                                        message.disagreement, message.markersOverruled);
+  }
   const float level = std::clamp(message.margin / 15.0f, 0.0f, 1.0f);
   message.confidence =
       result.found

@@ -88,10 +88,10 @@ class RobustReceiver {
   // Power spectrum of count samples from first (Hann window, zero-padded) into finePower_[slot],
   // over the bins that frequencies lowHz to highHz (Hz) interpolate between.
   void markerSpectrum(int32_t slot, int64_t first, int32_t count, double lowHz, double highHz);
-  // The data slots' normalised tone energies into out, and the two marker slots' into markers
-  // when it is given.
-  void measureSlots(const Alignment &a, int32_t band, SlotEnergies &out,
-                    MarkerEnergies *markers = nullptr);
+  // Normalised tone energies of the frame's slots firstSlot to endSlot - 1 (an even count from an
+  // even slot) into rows: the data slots 2 to 19, or the marker slots 0 and 1.
+  void measureSlots(const Alignment &a, int32_t band, int32_t firstSlot, int32_t endSlot,
+                    std::array<float, 9> *rows);
   void push(const RobustMessage &message);
   // Holds a robust message until the exact decoder has had its chance to back it.
   void hold(const RobustMessage &message, int64_t releaseAt);
