@@ -584,16 +584,15 @@ void RobustReceiver::decodeCandidate(const MarkerCandidate &candidate) {
   message.text[9] = '\0';
   message.checksumValid = result.found;
   fillFigures(result, message);
-  message.strictValid =
-      strictVerdict(result.found, message.margin, result.corrected, message.disagreement, 0);
-  if (message.strictValid) {
-    // The markers are measured only for a word the other limits pass: seldom, so it costs little.
+  if (strictVerdict(result.found, message.margin, result.corrected, message.disagreement, 0)) {
+    // The markers can only refuse a word the other limits pass: measured for those alone, which
+    // are seldom, so they cost little.
     MarkerEnergies markers{};
     measureSlots(a, candidate.band, 0, 2, markers.data());
     message.markersOverruled = SoftDecoder::markersOverruled(markers);
-    message.strictValid = strictVerdict(result.found, message.margin, result.corrected,
-                                        message.disagreement, message.markersOverruled);
   }
+  message.strictValid = strictVerdict(result.found, message.margin, result.corrected,
+                                      message.disagreement, message.markersOverruled);
   const float level = std::clamp(message.margin / 15.0f, 0.0f, 1.0f);
   message.confidence =
       result.found
